@@ -1,0 +1,107 @@
+#include "engine/experiment.h"
+
+#include "platform/value_steps.h"
+
+namespace morvesta {
+namespace {
+
+constexpr ControlRef CountText(int k) {
+  return {ControlName::CountText, static_cast<std::int16_t>(k)};
+}
+constexpr ControlRef ProbBox(int k) {
+  return {ControlName::ProbBox, static_cast<std::int16_t>(k)};
+}
+constexpr ControlRef CounterBar(int k) {
+  return {ControlName::CounterBar, static_cast<std::int16_t>(k)};
+}
+constexpr ControlRef CoinPic(int i) {
+  return {ControlName::CoinPic, static_cast<std::int16_t>(i)};
+}
+constexpr ControlRef CoinSample(int i) {
+  return {ControlName::CoinSample, static_cast<std::int16_t>(i)};
+}
+constexpr ControlRef AutoTrialNum{ControlName::AutoTrialNum};
+constexpr ControlRef maisu{ControlName::maisu};
+
+constexpr int kRows = 11;  // 0 to 10 heads
+constexpr int kCoinBoxes = 10;
+constexpr int kBlankSample = 2;
+
+}  // namespace
+
+void Experiment::Run() {
+  ResetTally();
+  // TrialsPlanned is only written once the text has been read without
+  // overflow, so a failed read leaves the previous run's count in place.
+  TrialsPlanned = RoundTo16(ParseLeadingNumber(window_.GetText(AutoTrialNum)));
+  const int bound = TrialsPlanned;
+  // An int counter, so that a bound of 32767 ends instead of wrapping.
+  for (int t = 1; t <= bound; ++t) {
+    TossCoins();
+    RecordTrial();
+  }
+}
+
+void Experiment::ResetTally() {
+  TrialsDone = 0;
+  for (int i = 0; i < kRows; ++i) {
+    HeadTally[i] = 0;
+    window_.SetCaption(CountText(i), PlainIntText(HeadTally[i]));
+    window_.Refresh(CountText(i));
+    window_.Clear(CounterBar(i));
+    window_.Refresh(CounterBar(i));
+    window_.SetCaption(ProbBox(i), "0.00");
+    window_.Refresh(ProbBox(i));
+  }
+}
+
+void Experiment::TossCoins() {
+  for (int i = 0; i < kCoinBoxes; ++i) {
+    window_.SetPicture(CoinPic(i), window_.GetPicture(CoinSample(kBlankSample)));
+    window_.Refresh(CoinPic(i));
+  }
+  const std::int16_t coinCount = ReadCoinCount();
+  for (int i = 0; i < coinCount; ++i) {
+    const float u = random_.Next();
+    const std::int16_t face = RoundTo16(Floor(u * 2.0f));
+    CoinFace[i] = face;
+    window_.SetPicture(CoinPic(i), window_.GetPicture(CoinSample(1 - face)));
+    window_.Refresh(CoinPic(i));
+  }
+  window_.PlayTossSound();
+}
+
+void Experiment::RecordTrial() {
+  ++TrialsDone;
+  window_.SetText(AutoTrialNum, SignBlankText(TrialsDone));
+  window_.Refresh(AutoTrialNum);
+
+  const std::int16_t coinCount = ReadCoinCount();
+  std::int16_t k = 0;
+  for (int i = 0; i < coinCount; ++i) k = static_cast<std::int16_t>(k + CoinFace[i]);
+
+  ++HeadTally[k];
+  window_.SetCaption(CountText(k), SignBlankText(HeadTally[k]));
+  window_.Refresh(CountText(k));
+
+  const float w = window_.DrawingWidth(CounterBar(k));
+  const float h = window_.DrawingHeight(CounterBar(k));
+  const Colour barColour = ComposeColour(256, 96, 96);
+  // Divide first, as the bar has always been drawn: W / planned * count.
+  const float x2 = w / static_cast<float>(TrialsPlanned) * static_cast<float>(HeadTally[k]);
+  window_.FillBox(CounterBar(k), 0.0f, 0.0f, x2, h, barColour);
+  window_.Refresh(CounterBar(k));
+
+  const float f = static_cast<float>(HeadTally[k]) / static_cast<float>(TrialsPlanned);
+  window_.SetCaption(ProbBox(k), FormatHundredths(f));
+  window_.Refresh(ProbBox(k));
+}
+
+std::int16_t Experiment::ReadCoinCount() {
+  std::int16_t count = RoundTo16(ParseLeadingNumber(window_.GetText(maisu)));
+  if (count < 1) count = 1;
+  if (count > kCoinBoxes) count = kCoinBoxes;
+  return count;
+}
+
+}  // namespace morvesta

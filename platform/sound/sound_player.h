@@ -1,0 +1,26 @@
+// Something that plays the toss sound to its end. The window owns one and
+// hands it the means to stay alive (keepAlive) while it waits.
+#pragma once
+
+#include <functional>
+
+namespace morvesta {
+
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+
+  // Plays the sound and returns once it has been heard to its end (or, when
+  // it cannot be played, once its length has passed in silence). While it
+  // waits it calls keepAlive at least every 50 ms; keepAlive may end the
+  // process but must not re-enter Play.
+  virtual void Play(const std::function<void()>& keepAlive) = 0;
+};
+
+// Plays nothing and returns at once: for tests and benchmarks.
+class SilentSound final : public SoundPlayer {
+ public:
+  void Play(const std::function<void()>&) override {}
+};
+
+}  // namespace morvesta
