@@ -13,8 +13,7 @@ namespace morvesta {
 
 class Experiment {
  public:
-  Experiment(WindowOps& window, UniformRandom& random)
-      : window_(window), random_(random) {}
+  Experiment(WindowOps& window, UniformRandom& random) : window_(window), random_(random) {}
 
   // The click on スタート: reset, read the trial count, toss and record.
   // An OverflowError from the boxes escapes at the step that failed.

@@ -44,8 +44,7 @@ class WindowOps {
   virtual float DrawingWidth(ControlRef box) = 0;
   virtual float DrawingHeight(ControlRef box) = 0;
   // Fills the rectangle with corners (x1, y1) and (x2, y2), edges included.
-  virtual void FillBox(ControlRef box, float x1, float y1, float x2, float y2,
-                       Colour colour) = 0;
+  virtual void FillBox(ControlRef box, float x1, float y1, float x2, float y2, Colour colour) = 0;
 
   // Repaints that one control with its current content before returning.
   virtual void Refresh(ControlRef control) = 0;
