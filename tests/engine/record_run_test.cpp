@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/value_steps.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace morvesta::testing {
+namespace {
+
+using N = ControlName;
+constexpr float W = RecordingWindow::kBarWidth;
+constexpr float H = RecordingWindow::kBarHeight;
+
+class RecordTest : public EngineTest {
+ protected:
+  // Books a toss of `coins` coins of which the first `heads` show heads.
+  void Record(int coins, int heads) {
+    Text(N::maisu) = std::to_string(coins);
+    for (int i = 0; i < 10; ++i) experiment.CoinFace[i] = i < heads ? 1 : 0;
+    experiment.RecordTrial();
+  }
+};
+
+TEST_F(RecordTest, FirstOfAHundredTrialsChangesOnlyItsRow) {
+  experiment.TrialsPlanned = 100;
+  Record(10, 4);
+  EXPECT_EQ(Text(N::AutoTrialNum), " 1");
+  EXPECT_EQ(Text(N::CountText, 4), " 1");
+  EXPECT_EQ(Text(N::ProbBox, 4), "0.01");
+  ASSERT_EQ(window[Ref(N::CounterBar, 4)].boxes.size(), 1u);
+  const DrawnBox bar = window[Ref(N::CounterBar, 4)].boxes[0];
+  EXPECT_EQ(bar.x1, 0);
+  EXPECT_EQ(bar.y1, 0);
+  EXPECT_EQ(bar.x2, W / 100.0f);
+  EXPECT_EQ(bar.y2, H);
+  EXPECT_EQ(bar.colour, 255u + 96u * 256u + 96u * 65536u);
+  for (const auto& line : window.log()) {
+    if (line.rfind("GetText maisu", 0) == 0) continue;
+    EXPECT_TRUE(line.find("(4)") != std::string::npos ||
+                line.find("AutoTrialNum") != std::string::npos)
+        << line;
+  }
+}
+
+TEST_F(RecordTest, OneTrialPlannedFillsTheWholeWidth) {
+  experiment.TrialsPlanned = 1;
+  Record(1, 0);
+  EXPECT_EQ(Text(N::CountText, 0), " 1");
+  EXPECT_EQ(Text(N::ProbBox, 0), "1.00");
+  EXPECT_EQ(window[Ref(N::CounterBar, 0)].boxes.back().x2, W);
+}
+
+TEST_F(RecordTest, SameOutcomeThreeTimesGrowsByThirds) {
+  experiment.TrialsPlanned = 3;
+  const char* counts[] = {" 1", " 2", " 3"};
+  const char* shares[] = {"0.33", "0.67", "1.00"};
+  for (int t = 0; t < 3; ++t) {
+    Record(2, 2);
+    EXPECT_EQ(Text(N::CountText, 2), counts[t]);
+    EXPECT_EQ(Text(N::ProbBox, 2), shares[t]);
+    EXPECT_EQ(window[Ref(N::CounterBar, 2)].boxes.back().x2, W / 3.0f * static_cast<float>(t + 1));
+  }
+  EXPECT_EQ(window[Ref(N::CounterBar, 2)].boxes.back().x2, W);
+  EXPECT_EQ(Text(N::AutoTrialNum), " 3");
+}
+
+TEST_F(RecordTest, HeadsAreCountedOverTheBoxsCoinsOnly) {
+  experiment.TrialsPlanned = 10;
+  for (int i = 0; i < 10; ++i) experiment.CoinFace[i] = 1;
+  Text(N::maisu) = "3abc";
+  experiment.RecordTrial();
+  EXPECT_EQ(experiment.HeadTally[3], 1);
+  EXPECT_EQ(Text(N::CountText, 10), "0");
+}
+
+// Every change the engine makes is on screen before the next step starts.
+TEST_F(EngineTest, EveryChangeIsFollowedByARefreshOfThatControl) {
+  Text(N::AutoTrialNum) = "20";
+  experiment.Run();
+  const auto& log = window.log();
+  int changes = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const std::string& line = log[i];
+    for (const char* verb : {"SetText ", "SetCaption ", "SetPicture ", "Clear ", "FillBox "}) {
+      if (line.rfind(verb, 0) != 0) continue;
+      ++changes;
+      const std::string rest = line.substr(std::string(verb).size());
+      const std::string control = rest.substr(0, rest.find(' '));
+      ASSERT_LT(i + 1, log.size());
+      EXPECT_EQ(log[i + 1], "Refresh " + control) << "after: " << line;
+    }
+  }
+  EXPECT_EQ(changes, 33 + 20 * (10 + 10 + 4));
+}
+
+TEST_F(EngineTest, DefaultRunTossesTenCoinsAHundredTimes) {
+  double halfway = -1;
+  window.onSound = [&] {
+    if (window.soundsPlayed != 51) return;  // the toss after the fiftieth record
+    halfway = 0;
+    for (int k = 0; k <= 10; ++k) halfway += std::atof(Text(N::ProbBox, k).c_str());
+  };
+  experiment.Run();
+
+  EXPECT_EQ(window.soundsPlayed, 100);
+  EXPECT_EQ(FacesShown().size(), 1000u);
+  EXPECT_EQ(experiment.TrialsDone, 100);
+  EXPECT_EQ(TallySum(), 100);
+  EXPECT_EQ(Text(N::AutoTrialNum), " 100");
+  EXPECT_NEAR(halfway, 0.50, 0.055);
+  double shares = 0;
+  float bars = 0;
+  int counts = 0;
+  for (int k = 0; k <= 10; ++k) {
+    shares += std::atof(Text(N::ProbBox, k).c_str());
+    counts += std::atoi(Text(N::CountText, k).c_str());
+    if (!window[Ref(N::CounterBar, k)].boxes.empty())
+      bars += window[Ref(N::CounterBar, k)].boxes.back().x2;
+  }
+  EXPECT_NEAR(shares, 1.00, 0.055);
+  EXPECT_EQ(counts, 100);
+  EXPECT_NEAR(bars, W, 0.01);
+  EXPECT_EQ(experiment.CoinFace[10], 0);
+  EXPECT_EQ(experiment.HeadTally[11], 0);
+
+  window.ClearLog();
+  window.soundsPlayed = 0;
+  experiment.Run();  // reads " 100" back
+  EXPECT_EQ(window.soundsPlayed, 100);
+  EXPECT_EQ(TallySum(), 100);
+}
+
+TEST_F(EngineTest, TrialCountRuleFromTheBox) {
+  const struct {
+    const char* text;
+    int trials;
+    const char* after;
+  } cases[] = {{"", 0, ""},      {"abc", 0, "abc"},    {"0", 0, "0"},      {"-5", 0, "-5"},
+               {"1", 1, " 1"},   {"2.5", 2, " 2"},     {"3.5", 4, " 4"},   {"0.5", 0, "0.5"},
+               {"2.6", 3, " 3"}, {"12abc", 12, " 12"}, {"１２", 12, " 12"}};
+  for (const auto& c : cases) {
+    Text(N::AutoTrialNum) = c.text;
+    window.soundsPlayed = 0;
+    experiment.Run();
+    EXPECT_EQ(window.soundsPlayed, c.trials) << "'" << c.text << "'";
+    EXPECT_EQ(experiment.TrialsDone, c.trials);
+    EXPECT_EQ(TallySum(), c.trials);
+    EXPECT_EQ(Text(N::AutoTrialNum), c.after);
+    EXPECT_EQ(experiment.TrialsPlanned, RoundTo16(ParseLeadingNumber(c.text)));
+  }
+}
+
+TEST_F(EngineTest, OverflowingTrialCountClearsTheRowsAndTossesNothing) {
+  Text(N::AutoTrialNum) = "7";
+  experiment.Run();
+  Text(N::AutoTrialNum) = "40000";
+  window.ClearLog();
+  window.soundsPlayed = 0;
+
+  EXPECT_THROW(experiment.Run(), OverflowError);
+  EXPECT_EQ(LogOf("Clear CounterBar").size(), 11u);
+  EXPECT_EQ(TallySum(), 0);
+  EXPECT_TRUE(LogOf("SetPicture").empty());
+  EXPECT_EQ(window.soundsPlayed, 0);
+  EXPECT_EQ(experiment.TrialsPlanned, 7);
+  EXPECT_EQ(Text(N::AutoTrialNum), "40000");
+}
+
+TEST_F(EngineTest, OverflowingCoinCountStopsTheRunInItsFirstTrial) {
+  Text(N::maisu) = "40000";
+  EXPECT_THROW(experiment.Run(), OverflowError);
+  EXPECT_EQ(experiment.TrialsPlanned, 100);
+  EXPECT_EQ(experiment.TrialsDone, 0);
+  EXPECT_EQ(window.soundsPlayed, 0);
+  EXPECT_EQ(Text(N::AutoTrialNum), "100");
+}
+
+TEST_F(EngineTest, LargestTrialCountEndsNormally) {
+  window.SetLogging(false);
+  Text(N::AutoTrialNum) = "32767";
+  experiment.Run();
+  EXPECT_EQ(experiment.TrialsDone, 32767);
+  EXPECT_EQ(TallySum(), 32767);
+  EXPECT_EQ(Text(N::AutoTrialNum), " 32767");
+  EXPECT_EQ(window.soundsPlayed, 32767);
+}
+
+TEST_F(EngineTest, SameInputsAfterARestartGiveTheSameFaces) {
+  Text(N::AutoTrialNum) = "30";
+  experiment.Run();
+  const auto firstRun = FacesShown();
+
+  RecordingWindow otherWindow;
+  UniformRandom otherRandom;
+  Experiment restarted{otherWindow, otherRandom};
+  otherWindow[Ref(N::AutoTrialNum)].text = "30";
+  restarted.Run();
+  EXPECT_EQ(restarted.HeadTally, experiment.HeadTally);
+
+  // A second run goes on with the sequence instead of starting it again:
+  // its faces are those a single run of 60 would have shown second.
+  window.ClearLog();
+  Text(N::AutoTrialNum) = "30";
+  experiment.Run();
+  const auto secondRun = FacesShown();
+  EXPECT_NE(secondRun, firstRun);
+
+  RecordingWindow longWindow;
+  UniformRandom longRandom;
+  Experiment longRun{longWindow, longRandom};
+  longWindow[Ref(N::AutoTrialNum)].text = "60";
+  longRun.Run();
+  std::vector<std::string> longFaces;
+  for (const auto& line : longWindow.log()) {
+    if (line.rfind("SetPicture CoinPic", 0) == 0 && line.find("blank") == std::string::npos) {
+      longFaces.push_back(line.substr(line.rfind(' ') + 1));
+    }
+  }
+  ASSERT_EQ(longFaces.size(), 600u);
+  EXPECT_EQ(std::vector<std::string>(longFaces.begin(), longFaces.begin() + 300), firstRun);
+  EXPECT_EQ(std::vector<std::string>(longFaces.begin() + 300, longFaces.end()), secondRun);
+}
+
+}  // namespace
+}  // namespace morvesta::testing

@@ -1,0 +1,172 @@
+#include "platform/value_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/uniform_random.h"
+
+namespace morvesta {
+namespace {
+
+struct ParseCase {
+  const char* text;
+  double value;
+};
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsTheLeadingNumber) {
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber(GetParam().text), GetParam().value)
+      << "text: '" << GetParam().text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(NoNumber, ParseTest,
+                         ::testing::Values(ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{"-", 0},
+                                           ParseCase{"+", 0}, ParseCase{".", 0}, ParseCase{"e5", 0},
+                                           ParseCase{"枚", 0}));
+INSTANTIATE_TEST_SUITE_P(BlanksAndStops, ParseTest,
+                         ::testing::Values(ParseCase{"1 2x", 12}, ParseCase{" 100", 100},
+                                           ParseCase{"1 00", 100}, ParseCase{"12abc", 12},
+                                           ParseCase{"\t1\n2\r3", 123},
+                                           ParseCase{"\xE3\x80\x80"
+                                                     "7",
+                                                     7},
+                                           ParseCase{"7枚", 7}));
+INSTANTIATE_TEST_SUITE_P(SignsAndFractions, ParseTest,
+                         ::testing::Values(ParseCase{"-5", -5}, ParseCase{"- 5", -5},
+                                           ParseCase{"+7", 7}, ParseCase{"2.5", 2.5},
+                                           ParseCase{".5", 0.5}, ParseCase{"5.", 5},
+                                           ParseCase{"1,5", 1}, ParseCase{"1.2.3", 1.2},
+                                           ParseCase{"--5", 0}));
+INSTANTIATE_TEST_SUITE_P(HexAndOctal, ParseTest,
+                         ::testing::Values(ParseCase{"&H10", 16}, ParseCase{"&h1f", 31},
+                                           ParseCase{"&O17", 15}, ParseCase{"&o7", 7},
+                                           ParseCase{"&H", 0}, ParseCase{"&Hzz", 0},
+                                           ParseCase{"&O8", 0}, ParseCase{"&HFFFF", 65535},
+                                           ParseCase{"& H 1 0", 16}));
+INSTANTIATE_TEST_SUITE_P(Exponents, ParseTest,
+                         ::testing::Values(ParseCase{"1e3", 1000}, ParseCase{"2.5E-1", 0.25},
+                                           ParseCase{"1e", 1}, ParseCase{"1e+", 1},
+                                           ParseCase{"1e-400", 0}, ParseCase{"-1e-400", 0}));
+INSTANTIATE_TEST_SUITE_P(FullWidth, ParseTest,
+                         ::testing::Values(ParseCase{"１００", 100}, ParseCase{"３．５", 3.5},
+                                           ParseCase{"－２", -2}, ParseCase{"＋４", 4},
+                                           ParseCase{"１\xE3\x80\x80"
+                                                     "２",
+                                                     12}));
+
+TEST(Parse, NumberBeyondDoubleIsAnOverflow) {
+  EXPECT_THROW(ParseLeadingNumber("1e400"), OverflowError);
+  EXPECT_THROW(ParseLeadingNumber("-1e400"), OverflowError);
+  EXPECT_THROW(ParseLeadingNumber("&H" + std::string(300, 'F')), OverflowError);
+  EXPECT_THROW(ParseLeadingNumber(std::string(400, '9')), OverflowError);
+}
+
+TEST(Parse, MalformedUtf8EndsTheNumber) {
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("12\xFF"
+                                      "3"),
+                   12);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("4\xE3\x80"), 4);  // cut-off sequence
+}
+
+TEST(RoundTo16, NearestWithHalvesToEven) {
+  const struct {
+    double in;
+    std::int16_t out;
+  } cases[] = {{1.5, 2},         {2.5, 2},           {3.5, 4},        {-2.5, -2},
+               {0.5, 0},         {2.6, 3},           {-0.4, 0},       {-1.5, -2},
+               {32767.4, 32767}, {-32768.5, -32768}, {-32768, -32768}};
+  for (const auto& c : cases) EXPECT_EQ(RoundTo16(c.in), c.out) << c.in;
+}
+
+TEST(RoundTo16, OutsideSixteenBitsIsAnOverflow) {
+  for (double v :
+       {32767.5, 40000.0, -32769.0, -32768.6, 65535.0, 1e300,
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_THROW(RoundTo16(v), OverflowError) << v;
+  }
+}
+
+TEST(NumberTexts, PlainAndSignBlank) {
+  const struct {
+    std::int16_t v;
+    const char* plain;
+    const char* signBlank;
+  } cases[] = {{0, "0", " 0"},
+               {1, "1", " 1"},
+               {7, "7", " 7"},
+               {100, "100", " 100"},
+               {32767, "32767", " 32767"},
+               {-3, "-3", "-3"},
+               {-32768, "-32768", "-32768"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlainIntText(c.v), c.plain);
+    EXPECT_EQ(SignBlankText(c.v), c.signBlank);
+  }
+}
+
+TEST(FormatHundredths, ReadsAsATeacherWould) {
+  const struct {
+    float v;
+    const char* text;
+  } cases[] = {{0.0f, "0.00"},     {1 / 100.0f, "0.01"},  {1 / 3.0f, "0.33"},
+               {2 / 3.0f, "0.67"}, {1.0f, "1.00"},        {1 / 8.0f, "0.13"},
+               {3 / 8.0f, "0.38"}, {29 / 200.0f, "0.15"}, {1 / 200.0f, "0.01"},
+               {0.995f, "1.00"},   {12.5f, "12.50"},      {99.999f, "100.00"},
+               {-0.125f, "-0.13"}, {-0.001f, "0.00"},     {1e-30f, "0.00"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatHundredths(c.v), c.text) << c.v;
+}
+
+// Every share a run of up to 400 trials can show, against exact rational
+// rounding of k/n to hundredths with halves away from zero.
+TEST(FormatHundredths, MatchesExactRoundingOfEveryShare) {
+  for (int n = 1; n <= 400; ++n) {
+    for (int k = 0; k <= n; ++k) {
+      const int hundredths = (200 * k + n) / (2 * n);
+      char expected[16];
+      std::snprintf(expected, sizeof expected, "%d.%02d", hundredths / 100, hundredths % 100);
+      const float f = static_cast<float>(k) / static_cast<float>(n);
+      ASSERT_EQ(FormatHundredths(f), expected) << k << "/" << n;
+    }
+  }
+}
+
+TEST(ComposeColour, ClampsEachComponent) {
+  EXPECT_EQ(ComposeColour(256, 96, 96), 255u + 96u * 256u + 96u * 65536u);
+  EXPECT_EQ(ComposeColour(0, 0, 0), 0u);
+  EXPECT_EQ(ComposeColour(255, 255, 255), 16777215u);
+  EXPECT_EQ(ComposeColour(-5, 300, 1), 0u + 255u * 256u + 65536u);
+}
+
+TEST(Floor, OfTwiceARandomNumberIsAFace) {
+  EXPECT_EQ(Floor(1.99999988f), 1.0f);
+  EXPECT_EQ(Floor(0.99999994f), 0.0f);
+  EXPECT_EQ(Floor(-0.5f), -1.0f);
+}
+
+// The sequence of every program start; a change here changes every run a
+// class has ever seen, so it is pinned.
+TEST(UniformRandom, FirstTenNumbersArePinned) {
+  const float expected[] = {0x1.a12376p-1f, 0x1.1574fp-3f,  0x1.cfc3f4p-1f, 0x1.ab863ep-1f,
+                            0x1.0411a8p-3f, 0x1.f00f6ep-1f, 0x1.d3a6p-1f,   0x1.c4ad78p-3f,
+                            0x1.43c496p-1f, 0x1.3b9024p-2f};
+  UniformRandom random;
+  for (float e : expected) EXPECT_EQ(random.Next(), e);
+}
+
+TEST(UniformRandom, StaysBelowOne) {
+  UniformRandom random;
+  float largest = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const float u = random.Next();
+    ASSERT_GE(u, 0.0f);
+    largest = std::max(largest, u);
+  }
+  EXPECT_LT(largest, 1.0f);
+  EXPECT_GT(largest, 0.9999f);
+}
+
+}  // namespace
+}  // namespace morvesta
