@@ -32,7 +32,7 @@ status=0
   echo "== benchmarks, once each"
   for b in build/bench/*_bench build/bench/*/*_bench; do
     [[ -x $b ]] || continue
-    "$b" --benchmark_min_time=0.01 || rc=1
+    tests/support/with-xvfb.sh "$b" --benchmark_min_time=0.01 || rc=1
   done
   echo "== tests, sanitizer build"
   (cd build-asan && ctest --output-on-failure -j4 --timeout 300) || rc=1

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a command against a private X server (and, with --wm, a window
+# manager), on a display number the server picks itself so that several of
+# these can run at once. Everything started here is stopped on the way out.
+set -euo pipefail
+
+wm=0
+if [[ "${1:-}" == "--wm" ]]; then
+  wm=1
+  shift
+fi
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 100); do
+  if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
+done
+[[ -n $display ]] || { echo "with-xvfb: the X server did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$display
+
+if [[ $wm == 1 ]]; then
+  HOME=$tmp openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+fi
+
+"$@"
