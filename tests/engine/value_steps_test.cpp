@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "platform/uniform_random.h"
@@ -14,6 +15,10 @@ struct ParseCase {
   const char* text;
   double value;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << "'" << c.text << "'";
+}
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
