@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a command with a private PulseAudio server of its own, for the sound
+# tests and benchmarks, and stops the server afterwards. The command sees
+#   PULSE_SERVER        the server's socket
+#   MORVESTA_TEST_SINK  the null sink it plays into (record SINK.monitor)
+# and this script returns the command's own status.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/morvesta-pulse.XXXXXX")
+cleanup() {
+  "$here/pulse-server.sh" stop "$dir" || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if ! "$here/pulse-server.sh" start "$dir"; then
+  echo "with-pulse: could not start the test sound server" >&2
+  exit 1
+fi
+export PULSE_SERVER=unix:$dir/runtime/native
+export MORVESTA_TEST_SINK=morvesta_test
+
+"$@"
+exit $?
