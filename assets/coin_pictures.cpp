@@ -1,0 +1,31 @@
+#include "assets/coin_pictures.h"
+
+#include <QGuiApplication>
+#include <QString>
+
+namespace morvesta {
+
+QPixmap LoadCoinPicture(CoinPicture which, qreal screen_ratio) {
+  const char* name = "blank";
+  if (which == CoinPicture::Heads) name = "heads";
+  if (which == CoinPicture::Tails) name = "tails";
+  // From 150 % on, shrinking the large drawing looks better than enlarging
+  // the small one.
+  const bool large = screen_ratio >= 1.5;
+  QPixmap picture(QStringLiteral(":/pictures/%1%2.bmp").arg(name, large ? "@2x" : ""));
+  picture.setDevicePixelRatio(large ? 2.0 : 1.0);
+  return picture;
+}
+
+QPixmap LoadCoinPicture(CoinPicture which) {
+  return LoadCoinPicture(which, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+}
+
+QIcon MorvestaIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/morvesta-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+}  // namespace morvesta
