@@ -1,0 +1,79 @@
+#include "window/form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <cstdlib>
+
+#include "platform/overflow.h"
+#include "window/accessibility.h"
+#include "window/fonts.h"
+#include "window/layout_table.h"
+
+namespace morvesta {
+namespace {
+
+// The fonts must be in place before the first label measures itself.
+FormControls Build(QWidget& form) {
+  UseJapaneseFonts();
+  InstallAccessibility();
+  const layout::FormSpec& spec = layout::Form1Spec();
+  form.setWindowTitle(QString::fromUtf8(spec.caption.data()));
+  QPalette palette = form.palette();
+  palette.setColor(QPalette::Window, ToQColor(spec.back));
+  form.setPalette(palette);
+  form.setAutoFillBackground(true);
+  const QRect client = TwipsToPixels(spec.left, spec.top, spec.width, spec.height);
+  form.setGeometry(client);
+  form.setFixedSize(client.size());
+  return BuildForm(form, layout::Form1Controls(), LoadSamplePictures());
+}
+
+// Ends the process where it stands. Nothing is kept beyond the window, so
+// there is nothing to save, and unwinding a run from inside a toss would
+// only make the teacher wait.
+[[noreturn]] void EndNow() {
+  std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace
+
+QString OverflowMessage() {
+  return QStringLiteral("値が範囲を超えています。\n-32768 から 32767 までの数を入力してください。");
+}
+
+Form1::Form1(SoundPlayer& sound)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      controls_(Build(*this)),
+      guard_(controls_.exitButton),
+      ops_(controls_, sound, guard_),
+      experiment_(ops_, random_) {
+  connect(controls_.startButton, &QPushButton::clicked, this, &Form1::StartClicked);
+  connect(controls_.exitButton, &QPushButton::clicked, this, &Form1::ExitClicked);
+}
+
+void Form1::StartClicked() {
+  if (guard_.running()) return;
+  try {
+    RunGuard::Scope run(guard_);
+    experiment_.Run();
+  } catch (const OverflowError&) {
+    // The run stopped at the step that overflowed; the window goes on idle
+    // with whatever that step left behind.
+    QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
+    box.exec();
+  }
+}
+
+void Form1::ExitClicked() {
+  if (guard_.running()) EndNow();
+  QApplication::quit();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (guard_.running()) EndNow();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace morvesta

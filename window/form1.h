@@ -1,0 +1,42 @@
+// The program's only window: built from the layout table, it owns the
+// experiment and wires the two buttons. The run is the engine's; the toss
+// sound is whatever player the caller hands in.
+#pragma once
+
+#include <QWidget>
+
+#include "engine/experiment.h"
+#include "platform/sound/sound_player.h"
+#include "platform/uniform_random.h"
+#include "window/form_builder.h"
+#include "window/qt_window_ops.h"
+#include "window/run_guard.h"
+
+namespace morvesta {
+
+class Form1 final : public QWidget {
+ public:
+  explicit Form1(SoundPlayer& sound);
+
+  const FormControls& controls() const { return controls_; }
+  const Experiment& experiment() const { return experiment_; }
+  bool running() const { return guard_.running(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void StartClicked();
+  void ExitClicked();
+
+  FormControls controls_;
+  RunGuard guard_;
+  QtWindowOps ops_;
+  UniformRandom random_;
+  Experiment experiment_;
+};
+
+// The text of the message shown when a box holds a number beyond 16 bits.
+QString OverflowMessage();
+
+}  // namespace morvesta

@@ -1,0 +1,46 @@
+// A box that shows one picture, either at its own size from the top-left
+// corner or stretched to the box. Which picture it shows is the caller's.
+// Pictures are shared handles; the box only reads them.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "platform/window_ops.h"
+
+namespace morvesta {
+
+// A picture the Qt window can show, with the word a screen reader says for it.
+class PixmapPicture final : public Picture {
+ public:
+  PixmapPicture(QPixmap pixmap, QString spoken)
+      : pixmap_(std::move(pixmap)), spoken_(std::move(spoken)) {}
+  const QPixmap& pixmap() const { return pixmap_; }
+  const QString& spoken() const { return spoken_; }
+
+ private:
+  QPixmap pixmap_;
+  QString spoken_;
+};
+
+class ImageBox final : public QWidget {
+  Q_OBJECT
+
+ public:
+  ImageBox(QWidget* parent, bool stretch);
+
+  const PictureHandle& picture() const { return picture_; }
+  // Shows `picture` from the next repaint on; its spoken word becomes the
+  // box's accessible name.
+  void SetPicture(PictureHandle picture);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool stretch_;
+  PictureHandle picture_;
+};
+
+}  // namespace morvesta

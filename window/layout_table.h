@@ -1,0 +1,58 @@
+// The window's layout as data: every control with its kind, container,
+// place and size in twips, text, colours and settings, in stored order.
+// Turning these rows into widgets is the builder's job, not this table's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/window_ops.h"
+
+namespace morvesta::layout {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+enum class Kind : std::uint8_t { Frame, Label, TextBox, Button, PictureBox, ImageBox };
+
+// Which of the three sample pictures an image box starts with.
+enum class Sample : std::uint8_t { None, Heads, Tails, Blank };
+
+// Settings that are either on or off; everything unlisted is the kind's default.
+enum Flag : std::uint8_t {
+  kRightAligned = 1,
+  kAutoSize = 2,
+  kStretch = 4,
+  kGothicBold = 8,  // "ＭＳ ゴシック", 9 points, bold
+};
+
+// A colour the layout leaves to the kind's default.
+inline constexpr Colour kDefaultColour = 0xFFFFFFFF;
+
+struct ControlSpec {
+  Kind kind;
+  std::string_view container;  // the frame's name, or empty for the window itself
+  std::string_view name;
+  std::int16_t index;            // -1 for a control that is not an array element
+  int left, top, width, height;  // twips, from the container's top-left corner
+  std::string_view text;
+  Colour back, fore;  // &H00BBGGRR&, or kDefaultColour
+  std::uint8_t flags;
+  int tab;  // tab index, -1 for image boxes, which have none
+  Sample picture;
+  std::string_view description;  // accessible description of the control's role
+};
+
+struct FormSpec {
+  std::string_view caption;
+  int left, top, width, height;  // client area, twips from the screen's corner
+  Colour back;
+};
+
+const FormSpec& Form1Spec();
+
+// All 71 controls: the window's own in order, each frame's contents right
+// after the frame.
+std::span<const ControlSpec> Form1Controls();
+
+}  // namespace morvesta::layout

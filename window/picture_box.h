@@ -1,0 +1,47 @@
+// A surface the program draws bars on: what is drawn is kept in a memory
+// image of its inner area, so it survives being covered. Drawing is in twips.
+// When the drawing reaches the screen is left to the caller (Refresh).
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+
+#include "platform/window_ops.h"
+
+namespace morvesta {
+
+class PictureBox final : public QFrame {
+  Q_OBJECT
+
+ public:
+  PictureBox(QWidget* parent, Colour back);
+
+  // The inner area, in twips.
+  float DrawingWidth() const;
+  float DrawingHeight() const;
+
+  // Erases every drawing to the back colour.
+  void Clear();
+  // Fills the rectangle with corners (x1, y1) and (x2, y2), in twips, edges
+  // included: even a box thinner than a pixel covers one pixel.
+  void FillBox(float x1, float y1, float x2, float y2, Colour colour);
+
+  // The drawing as it stands, one pixel per device pixel.
+  const QImage& Drawing() const { return drawing_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Remakes the memory image when the box's size or pixel ratio changes;
+  // the drawing is lost then, as nothing in the program resizes a box.
+  void EnsureDrawing();
+
+  QColor back_;
+  QImage drawing_;
+};
+
+QColor ToQColor(Colour colour);
+
+}  // namespace morvesta

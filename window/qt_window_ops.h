@@ -1,0 +1,42 @@
+// The window operations on the real Qt widgets: texts, captions, pictures,
+// bar drawing and repaints, and the toss sound. Which widget answers to which
+// address comes from the builder; the run itself is Form1's.
+#pragma once
+
+#include "platform/sound/sound_player.h"
+#include "platform/window_ops.h"
+#include "window/form_builder.h"
+#include "window/run_guard.h"
+
+namespace morvesta {
+
+class QtWindowOps final : public WindowOps {
+ public:
+  QtWindowOps(const FormControls& controls, SoundPlayer& sound, RunGuard& guard)
+      : controls_(controls), sound_(sound), guard_(guard) {}
+
+  std::string GetText(ControlRef box) override;
+  void SetText(ControlRef box, std::string_view text) override;
+  void SetCaption(ControlRef label, std::string_view text) override;
+  PictureHandle GetPicture(ControlRef image) override;
+  void SetPicture(ControlRef image, PictureHandle picture) override;
+  void Clear(ControlRef box) override;
+  float DrawingWidth(ControlRef box) override;
+  float DrawingHeight(ControlRef box) override;
+  void FillBox(ControlRef box, float x1, float y1, float x2, float y2, Colour colour) override;
+  void Refresh(ControlRef control) override;
+  void PlayTossSound() override;
+
+ private:
+  QWidget* Widget(ControlRef control) const;
+  QLineEdit* TextBox(ControlRef box) const;
+  QLabel* Label(ControlRef label) const;
+  ImageBox* Image(ControlRef image) const;
+  PictureBox* Bar(ControlRef box) const;
+
+  const FormControls& controls_;
+  SoundPlayer& sound_;
+  RunGuard& guard_;
+};
+
+}  // namespace morvesta
