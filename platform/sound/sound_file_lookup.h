@@ -1,0 +1,24 @@
+// Where the toss sound's file is looked for, and which of those places has
+// it. It only finds the file; reading it is the decoder's business.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace morvesta {
+
+// The file name, fixed here and never taken from input.
+inline constexpr std::string_view kTossSoundName = "lighter.wav";
+
+// In order: the current folder, the folder of the program's binary, and the
+// folder where the install puts the program's data.
+std::vector<std::filesystem::path> StandardSoundFolders();
+
+// The first folder whose `name` exists as a regular file (or a link to
+// one); nothing when none has it.
+std::optional<std::filesystem::path> FindSoundFile(
+    const std::vector<std::filesystem::path>& folders, std::string_view name);
+
+}  // namespace morvesta

@@ -1,0 +1,80 @@
+#include "tests/sound/private_server.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace morvesta::testing {
+namespace {
+
+const std::string kScript = std::string(MORVESTA_TEST_SUPPORT_DIR) + "/pulse-server.sh";
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+void SetEnv(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path MakeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "morvesta-test.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+PrivateServer::PrivateServer() : dir_(MakeTempDir()), savedServer_(GetEnv("PULSE_SERVER")) {
+  if (Shell(kScript + " start " + dir_.string()) != 0) return;
+  std::ifstream("" + (dir_ / "pid").string()) >> pid_;
+  address_ = "unix:" + (dir_ / "runtime" / "native").string();
+  SetEnv("PULSE_SERVER", address_);
+}
+
+PrivateServer::~PrivateServer() {
+  Stop();
+  SetEnv("PULSE_SERVER", savedServer_);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void PrivateServer::Freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void PrivateServer::Thaw() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
+void PrivateServer::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
+void PrivateServer::Stop() {
+  Shell(kScript + " stop " + dir_.string());
+}
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
+    : name_(name), saved_(GetEnv(name)) {
+  SetEnv(name, value);
+}
+
+ScopedEnv::~ScopedEnv() {
+  SetEnv(name_, saved_);
+}
+
+}  // namespace morvesta::testing

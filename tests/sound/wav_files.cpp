@@ -1,0 +1,119 @@
+#include "tests/sound/wav_files.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace morvesta::testing {
+
+PcmSound Tone(int ms, double peak, int rate, int channels, double hz) {
+  PcmSound tone;
+  tone.rate = rate;
+  tone.channels = channels;
+  const int frames = rate * ms / 1000;
+  tone.samples.resize(static_cast<std::size_t>(frames) * channels);
+  for (int i = 0; i < frames; ++i) {
+    // A sine window keeps every inner frame away from zero once the
+    // carrier's own zero crossings are lifted by a small offset.
+    const double window = std::sin(std::numbers::pi * (i + 0.5) / frames);
+    const double wave = 0.8 * std::sin(2 * std::numbers::pi * hz * i / rate) + 0.2;
+    const auto value = static_cast<std::int16_t>(std::lround(32767 * peak * window * wave));
+    for (int c = 0; c < channels; ++c) tone.samples[i * channels + c] = value ? value : 1;
+  }
+  return tone;
+}
+
+void WriteWav(const std::filesystem::path& file, const PcmSound& sound) {
+  SF_INFO info{};
+  info.samplerate = sound.rate;
+  info.channels = sound.channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  sf_writef_short(out, sound.samples.data(), static_cast<sf_count_t>(sound.Frames()));
+  sf_close(out);
+}
+
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string GoodWav(const fs::path& dir) {
+  WriteWav(dir / "good.wav", Tone(100, 0.5));
+  return ReadBytes(dir / "good.wav");
+}
+
+std::string WavWithFormat(const fs::path& dir, int format, int rate, int channels) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* out = sf_open((dir / "other").c_str(), SFM_WRITE, &info);
+  if (!out) return "";
+  std::vector<short> silence(static_cast<std::size_t>(channels) * 4410, 100);
+  sf_writef_short(out, silence.data(), 4410);
+  sf_close(out);
+  return ReadBytes(dir / "other");
+}
+
+}  // namespace
+
+const std::vector<BrokenFile>& BrokenFiles() {
+  static const std::vector<BrokenFile> files = {
+      {"ZeroBytes", [](const fs::path&) { return std::string(); }},
+      {"HeaderOnly", [](const fs::path& d) { return GoodWav(d).substr(0, 44); }},
+      {"RandomBytes",
+       [](const fs::path&) {
+         std::mt19937 random(7);
+         std::string bytes(20000, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         return bytes;
+       }},
+      {"RandomBytesBehindRiffHeader",
+       [](const fs::path& d) {
+         std::string bytes = GoodWav(d);
+         std::mt19937 random(11);
+         for (std::size_t i = 12; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random());
+         return bytes;
+       }},
+      {"DataChunkClaimsMoreThanTheFileHolds",
+       [](const fs::path& d) { return GoodWav(d).substr(0, 44 + 4000); }},
+      {"Text", [](const fs::path&) { return std::string("this is not a sound\n"); }},
+      {"EmptyDataChunk",
+       [](const fs::path& d) { return GoodWav(d).substr(0, 40) + std::string(4, '\0'); }},
+      {"AiffNotWav",
+       [](const fs::path& d) {
+         return WavWithFormat(d, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1);
+       }},
+      {"RateTheServerCannotTake",
+       [](const fs::path& d) {
+         return WavWithFormat(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 768000, 1);
+       }},
+      {"MoreChannelsThanTheServerTakes",
+       [](const fs::path& d) {
+         return WavWithFormat(d, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 44100, 40);
+       }},
+  };
+  return files;
+}
+
+std::filesystem::path CommittedSound() {
+  return std::filesystem::path(MORVESTA_SOURCE_DIR) / "assets" / "lighter.wav";
+}
+
+}  // namespace morvesta::testing

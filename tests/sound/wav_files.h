@@ -1,0 +1,39 @@
+// Sound files for the tests, good and broken, written into a folder the
+// test owns. Reading them back is the code under test's business.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sound/pcm_sound.h"
+
+namespace morvesta::testing {
+
+// A tone of `ms` milliseconds at `peak` (0..1 of full scale), rising and
+// falling smoothly, with no silent stretch inside it.
+PcmSound Tone(int ms, double peak, int rate = 44100, int channels = 1, double hz = 523.25);
+
+// A 16-bit PCM WAV (libsndfile's own writing, so a correct one).
+void WriteWav(const std::filesystem::path& file, const PcmSound& sound);
+
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& file);
+
+// Files that the toss must not play, but must survive: the tone of its own
+// stands in for them.
+struct BrokenFile {
+  const char* name;
+  std::string (*make)(const std::filesystem::path& scratch);  // the file's bytes
+};
+const std::vector<BrokenFile>& BrokenFiles();
+inline void PrintTo(const BrokenFile& file, std::ostream* out) {
+  *out << file.name;
+}
+
+// The committed toss sound, in the source tree.
+std::filesystem::path CommittedSound();
+
+}  // namespace morvesta::testing
