@@ -17,8 +17,8 @@ constexpr double kCentre = 32.0;
 constexpr double kRadius = 25.0;      // pixels 7 to 56 inclusive
 constexpr double kHighlightX = 18.5;  // centre of pixel (18, 13)
 constexpr double kHighlightY = 13.5;
-constexpr double kRimWidth = 1.5;     // the light ring along the edge
-constexpr double kGrooveWidth = 0.8;  // the dark step just inside it
+constexpr double kRimWidth = 1.9;     // the light ring along the edge
+constexpr double kGrooveWidth = 0.7;  // the dark step just inside it
 constexpr int kSamples = 8;           // per pixel and axis
 
 struct Rgb {
@@ -180,7 +180,7 @@ Rgb Metal(const CoinStyle& style, double x, double y) {
     const double facing = Clamp01(0.5 - 0.5 * (cx + cy) / (r * std::sqrt(2.0)));
     const double across = (r - rim_inner) / kRimWidth;  // 0 inside .. 1 outside
     const double roll = 1.0 - 0.35 * across * across;
-    Rgb rim = Mix(style.body, kWhite, 0.42 + 0.4 * facing);
+    Rgb rim = Mix(style.body, kWhite, 0.5 + 0.35 * facing);
     return Scale(Mix(face, rim, 0.85), roll);
   }
   if (r >= rim_inner - kGrooveWidth) {

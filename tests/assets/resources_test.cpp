@@ -1,0 +1,91 @@
+// What the program itself gets: the pictures and icons built into it, and
+// the choice between the two picture sizes by the screen's pixel ratio.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include "assets/coin_pictures.h"
+#include "tests/assets/asset_test_support.h"
+
+namespace morvesta::testing {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(BuiltInResources, CarryTheCommittedFiles) {
+  const std::pair<const char*, const char*> kFiles[] = {
+      {":/pictures/heads.bmp", "heads.bmp"},
+      {":/pictures/tails.bmp", "tails.bmp"},
+      {":/pictures/blank.bmp", "blank.bmp"},
+      {":/pictures/heads@2x.bmp", "heads@2x.bmp"},
+      {":/pictures/tails@2x.bmp", "tails@2x.bmp"},
+      {":/pictures/blank@2x.bmp", "blank@2x.bmp"},
+      {":/icons/morvesta.ico", "morvesta.ico"},
+      {":/icons/morvesta-16.png", "hicolor/16x16/apps/morvesta.png"},
+      {":/icons/morvesta-32.png", "hicolor/32x32/apps/morvesta.png"},
+      {":/icons/morvesta-48.png", "hicolor/48x48/apps/morvesta.png"},
+      {":/icons/morvesta-64.png", "hicolor/64x64/apps/morvesta.png"},
+      {":/icons/morvesta-128.png", "hicolor/128x128/apps/morvesta.png"},
+      {":/icons/morvesta-256.png", "hicolor/256x256/apps/morvesta.png"},
+  };
+  for (const auto& [resource, file] : kFiles) {
+    const QByteArray built_in = ReadAll(resource);
+    EXPECT_FALSE(built_in.isEmpty()) << resource << " is missing";
+    EXPECT_TRUE(built_in == ReadAll(AssetPath(file))) << resource;
+  }
+}
+
+struct RatioCase {
+  qreal screen_ratio;
+  int device_pixels;
+  const char* suffix;
+};
+
+TEST(LoadCoinPicture, PicksTheSizeForTheScreen) {
+  const RatioCase kCases[] = {
+      {1.0, 64, ""}, {1.25, 64, ""}, {1.5, 128, "@2x"}, {2.0, 128, "@2x"}, {3.0, 128, "@2x"}};
+  const std::pair<CoinPicture, const char*> kPictures[] = {
+      {CoinPicture::Heads, "heads"}, {CoinPicture::Tails, "tails"}, {CoinPicture::Blank, "blank"}};
+  for (const RatioCase& c : kCases) {
+    for (const auto& [which, name] : kPictures) {
+      SCOPED_TRACE(std::string(name) + " at ratio " + std::to_string(c.screen_ratio));
+      const QPixmap pixmap = LoadCoinPicture(which, c.screen_ratio);
+      ASSERT_EQ(pixmap.size(), QSize(c.device_pixels, c.device_pixels));
+      // Laid out as 64 × 64 whatever the screen.
+      EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(64, 64));
+      const QImage want = LoadAsset(QString("%1%2.bmp").arg(name, c.suffix));
+      EXPECT_TRUE(pixmap.toImage().convertToFormat(QImage::Format_RGB32) ==
+                  want.convertToFormat(QImage::Format_RGB32));
+    }
+  }
+}
+
+TEST(MorvestaIcon, OffersEveryDesktopSizeAndThe32IsTheIco) {
+  const QIcon icon = MorvestaIcon();
+  ASSERT_FALSE(icon.isNull());
+  QList<QSize> sizes = icon.availableSizes();
+  for (int size : {16, 32, 48, 64, 128, 256})
+    EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  const QImage at32 =
+      icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage ico = LoadAsset("morvesta.ico").convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(at32.size(), QSize(32, 32));
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const QRgb a = at32.pixel(x, y), b = ico.pixel(x, y);
+      ASSERT_EQ(qAlpha(a), qAlpha(b)) << x << "," << y;
+      if (qAlpha(a)) {
+        ASSERT_EQ(a, b) << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvesta::testing
