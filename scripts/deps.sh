@@ -15,6 +15,7 @@ test_pkgs=(
   xvfb openbox xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
   dbus at-spi2-core python3 python3-pyatspi
+  desktop-file-utils
 )
 
 want=("${build_pkgs[@]}")
