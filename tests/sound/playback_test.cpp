@@ -106,7 +106,8 @@ TEST_F(PlaybackTest, BrokenFilesGiveTheBuiltInToneWithinTheirBound) {
 }
 
 TEST_F(PlaybackTest, FileDroppedInBetweenTossesIsHeardFromTheNextToss) {
-  const PcmSound first = Tone(120, 0.3), second = Tone(250, 0.6);
+  // The second is longer than a stream's buffer, so it goes out in pieces.
+  const PcmSound first = Tone(120, 0.3), second = Tone(2500, 0.6, 44100, 2);
   WriteWav(dir / "lighter.wav", first);
   SinkRecorder one(sink);
   Toss(1);
