@@ -26,7 +26,7 @@ foreach(want "[Desktop Entry]" "Type=Application" "Name=Morvesta" "Exec=morvesta
 endforeach()
 list(FILTER lines INCLUDE REGEX "^Comment=")
 list(LENGTH lines comments)
-if(NOT comments EQUAL 1 OR lines MATCHES "[A-Za-z]" AND NOT lines MATCHES "^Comment=[^A-Za-z]+$")
+if(NOT comments EQUAL 1 OR NOT lines MATCHES "^Comment=[^A-Za-z]+$")
   message(FATAL_ERROR "the desktop entry needs one Japanese Comment, not: ${lines}")
 endif()
 find_program(VALIDATE desktop-file-validate)
