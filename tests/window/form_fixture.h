@@ -1,0 +1,77 @@
+// A shown Form1 with a toss sound that only counts, and helpers that read
+// the window back as the user sees it: pixels of a grab, in logical units.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <functional>
+
+#include "platform/sound/sound_player.h"
+#include "window/form1.h"
+
+namespace morvesta::testing {
+
+// Counts the tosses; `during` runs inside a toss, where the sound would play.
+class CountingSound final : public SoundPlayer {
+ public:
+  void Play(const std::function<void()>& keepAlive) override {
+    ++plays;
+    if (during) during(keepAlive);
+  }
+  int plays = 0;
+  std::function<void(const std::function<void()>&)> during;
+};
+
+// What a widget looks like on screen, and its pixel at a logical point.
+class Look {
+ public:
+  explicit Look(QWidget* widget) : image_(widget->grab().toImage()) {}
+  qreal ratio() const { return image_.devicePixelRatio(); }
+  QColor At(QPoint logical) const {
+    return image_.pixelColor((QPointF(logical) * ratio()).toPoint());
+  }
+  const QImage& image() const { return image_; }
+  // How many pixels of the device row through logical y are `colour`.
+  int CountInRow(int y, QColor colour) const {
+    const int row = static_cast<int>(y * ratio());
+    int count = 0;
+    for (int x = 0; x < image_.width(); ++x) count += image_.pixelColor(x, row) == colour;
+    return count;
+  }
+  // Pixels anywhere that `match` accepts.
+  int Count(const std::function<bool(QColor)>& match) const {
+    int count = 0;
+    for (int y = 0; y < image_.height(); ++y) {
+      for (int x = 0; x < image_.width(); ++x) count += match(image_.pixelColor(x, y));
+    }
+    return count;
+  }
+
+ private:
+  QImage image_;
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+
+  // Types `text` into a box as a user would after selecting all of it.
+  static void Type(QLineEdit* box, const QString& text) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+  }
+  void Start() { QTest::mouseClick(c.startButton, Qt::LeftButton); }
+
+  CountingSound sound;
+  Form1 form{sound};
+  const FormControls& c = form.controls();
+};
+
+}  // namespace morvesta::testing
