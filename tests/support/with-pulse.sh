@@ -19,6 +19,8 @@ if ! "$here/pulse-server.sh" start "$dir"; then
   echo "with-pulse: could not start the test sound server" >&2
   exit 1
 fi
+# A sink or source named by the caller's own setup would not exist here.
+unset PULSE_SINK PULSE_SOURCE
 export PULSE_SERVER=unix:$dir/runtime/native
 export MORVESTA_TEST_SINK=morvesta_test
 
