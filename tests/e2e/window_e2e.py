@@ -1,0 +1,108 @@
+"""End-to-end checks of the built program under Xvfb and openbox.
+Usage: window_e2e.py BINARY CASE, with DISPLAY set to a private server."""
+
+import sys
+import time
+
+import desktop
+from desktop import Program
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def bars_total(image):
+    return sum(image.bar_length(k) for k in range(11))
+
+
+def appears(program):
+    x, y, width, height = program.geometry()
+    assert (width, height) == (664, 312), (width, height)
+    assert (x, y) == (74, 93), (x, y)
+    assert desktop.run("xdotool", "getwindowname", program.window).strip() == "Morvesta"
+    hints = desktop.run("xprop", "-id", program.window, "WM_NORMAL_HINTS")
+    assert "minimum size: 664 by 312" in hints and "maximum size: 664 by 312" in hints, hints
+    actions = desktop.run("xprop", "-id", program.window, "_NET_WM_ALLOWED_ACTIONS")
+    assert "_NET_WM_ACTION_RESIZE" not in actions and "MAXIMIZE" not in actions, actions
+    desktop.run("xdotool", "windowsize", program.window, "900", "500")
+    time.sleep(0.3)
+    assert program.geometry()[2:] == (664, 312), program.geometry()
+    image = program.screenshot()
+    assert all(image.at(x, desktop.COIN_STRIP_Y) == (1, 1, 1) for x in desktop.COIN_STRIP_X)
+    assert bars_total(image) == 0
+
+
+def five_trials(program):
+    program.type_into(desktop.TRIAL_BOX, "5")
+    program.click(desktop.START_BUTTON)
+    # After the fifth trial the bars, each planned trial's share, fill one
+    # bar's width between them: up to one pixel more per row, edges included.
+    wait_for(lambda: bars_total(program.screenshot()) >= desktop.BAR_WIDTH, 20, "five trials")
+    time.sleep(1.0)
+    image = program.screenshot(save_as="five-trials.png")  # left beside the test for a look
+    total = bars_total(image)
+    assert desktop.BAR_WIDTH <= total <= desktop.BAR_WIDTH + 11, total
+    rows = [k for k in range(11) if image.bar_length(k) > 0]
+    assert 1 <= len(rows) <= 5, rows
+    faces = [image.at(x, desktop.COIN_STRIP_Y) for x in desktop.COIN_STRIP_X]
+    assert any(pixel != (1, 1, 1) for pixel in faces)
+    assert program.process.poll() is None
+
+
+def start_long_run(program):
+    program.type_into(desktop.TRIAL_BOX, "1000")
+    program.click(desktop.START_BUTTON)
+    wait_for(lambda: bars_total(program.screenshot()) > 0, 10, "the run to begin")
+
+
+def exit_during_run(program):
+    start_long_run(program)
+    program.click(desktop.EXIT_BUTTON)
+    assert program.ended_within(1.0), "終了 did not end the run"
+    assert program.process.returncode == 0
+
+
+def close_during_run(program):
+    start_long_run(program)
+    desktop.run("xdotool", "windowactivate", "--sync", program.window)
+    desktop.run("xdotool", "key", "alt+F4")  # openbox asks the window to close
+    assert program.ended_within(1.0), "the close request did not end the run"
+
+
+def repaints_when_covered(program):
+    start_long_run(program)
+    x, y, width, height = program.geometry()
+    cover = desktop.subprocess.Popen(
+        ["xmessage", "-geometry", f"{width + 40}x{height + 40}+{x - 20}+{y - 40}", "cover"])
+    time.sleep(0.6)
+    cover.kill()
+    cover.wait()
+    time.sleep(0.4)
+    image = program.screenshot()
+    assert image.at(*desktop.BACKGROUND_SPOT) == desktop.GREY, image.at(*desktop.BACKGROUND_SPOT)
+    assert any(image.at(x, desktop.COIN_STRIP_Y) != (1, 1, 1) for x in desktop.COIN_STRIP_X)
+    assert program.process.poll() is None, "the run stopped"
+
+
+CASES = {f.__name__: f for f in (appears, five_trials, exit_during_run, close_during_run,
+                                 repaints_when_covered)}
+
+
+def main():
+    binary, case = sys.argv[1], sys.argv[2]
+    program = Program(binary)
+    try:
+        CASES[case](program)
+    finally:
+        program.stop()
+    print(f"{case}: ok")
+
+
+if __name__ == "__main__":
+    main()
