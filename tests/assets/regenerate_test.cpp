@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,11 +13,6 @@
 
 namespace morvesta::testing {
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(DrawAssets, RegeneratedFilesEqualTheCommittedOnes) {
   QTemporaryDir out;

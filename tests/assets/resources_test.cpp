@@ -2,7 +2,6 @@
 // the choice between the two picture sizes by the screen's pixel ratio.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -12,11 +11,6 @@
 
 namespace morvesta::testing {
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(BuiltInResources, CarryTheCommittedFiles) {
   const std::pair<const char*, const char*> kFiles[] = {
@@ -72,19 +66,7 @@ TEST(MorvestaIcon, OffersEveryDesktopSizeAndThe32IsTheIco) {
   QList<QSize> sizes = icon.availableSizes();
   for (int size : {16, 32, 48, 64, 128, 256})
     EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
-  const QImage at32 =
-      icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-  const QImage ico = LoadAsset("morvesta.ico").convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(at32.size(), QSize(32, 32));
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const QRgb a = at32.pixel(x, y), b = ico.pixel(x, y);
-      ASSERT_EQ(qAlpha(a), qAlpha(b)) << x << "," << y;
-      if (qAlpha(a)) {
-        ASSERT_EQ(a, b) << x << "," << y;
-      }
-    }
-  }
+  EXPECT_TRUE(SameIcon(icon.pixmap(QSize(32, 32), 1.0).toImage(), LoadAsset("morvesta.ico")));
 }
 
 }  // namespace
