@@ -21,6 +21,8 @@ constexpr double kRimWidth = 1.9;     // the light ring along the edge
 constexpr double kGrooveWidth = 0.7;  // the dark step just inside it
 constexpr int kSamples = 8;           // per pixel and axis
 
+// A colour with unrounded channels, so shading and averaging lose nothing;
+// rounding to bytes happens once per pixel, in ToPixel.
 struct Rgb {
   double r, g, b;
 };
@@ -35,6 +37,8 @@ Rgb Scale(Rgb a, double k) {
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 
+// What tells heads from tails apart in colour; the disc, its light and its
+// rim are the same for both and fixed above.
 struct CoinStyle {
   Rgb body;     // the colour the disc settles to away from the light
   Rgb letters;  // the raised lettering
@@ -45,8 +49,8 @@ CoinStyle StyleOf(Coin coin) {
   return {{147, 147, 85}, {248, 244, 196}};
 }
 
-// Lettering is drawn as strokes along centre lines, so it needs no font and
-// looks the same wherever the program is built.
+// Lettering drawn as strokes along centre lines, so it needs no font and looks
+// the same wherever the program is built; its shading is DrawCoin's.
 struct Lettering {
   QPainterPath lines;         // centre lines, stroked with round ends
   std::vector<QPointF> dots;  // round dots, such as the one on the i
@@ -113,8 +117,8 @@ Lettering Hundred() {
   return t;
 }
 
-// A shape sampled kSamples times per pixel and axis, drawn without
-// anti-aliasing so that only geometry decides which samples it covers.
+// Lettering sampled kSamples times per pixel and axis, drawn without
+// anti-aliasing so only geometry decides the samples; colour is DrawCoin's.
 class Mask {
  public:
   Mask(int scale, const Lettering& t, double grow, QPointF shift) : size_(64 * scale * kSamples) {
@@ -255,6 +259,8 @@ QImage DrawBlank(int scale) {
 
 namespace {
 
+// One bar of the icon on the 32-pixel design grid; where it lands at other
+// sizes is Grid's business.
 struct Bar {
   int column;  // leftmost column on the 32-pixel grid
   int top;     // top row there; every bar ends on row 30
@@ -276,7 +282,8 @@ constexpr std::array<Bar, 9> kBars{{
     {28, 28, kCyan},
 }};
 
-// Where the bars go at one icon size, in whole pixels so nothing blurs.
+// Where the bars go at one icon size, in whole pixels so nothing blurs; their
+// colours and order stay those of kBars.
 struct Grid {
   int first, pitch, width;
   int bottom;    // the row below the bars

@@ -6,6 +6,8 @@
 
 namespace morvesta::art {
 
+// The two faces that DrawCoin can draw; the blank picture has no face and
+// is DrawBlank's.
 enum class Coin { Heads, Tails };
 
 // A 64·scale square picture (scale 1 or 2), every pixel opaque: the coin on

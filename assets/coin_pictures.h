@@ -7,6 +7,8 @@
 
 namespace morvesta {
 
+// The three pictures a coin box can show; which box shows which is the
+// window's choice.
 enum class CoinPicture { Heads, Tails, Blank };
 
 // The picture, 64 × 64 device-independent pixels. On screens at 150 % and

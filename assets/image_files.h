@@ -8,7 +8,8 @@
 
 namespace morvesta::art {
 
-// An image that a format below cannot hold as asked.
+// An image that a format below cannot hold as asked; whether to give up is
+// the caller's choice.
 class EncodeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

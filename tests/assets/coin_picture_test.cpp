@@ -12,6 +12,8 @@
 namespace morvesta::testing {
 namespace {
 
+// One committed coin picture and what it should show; the facts themselves
+// are the tests' below.
 struct CoinCase {
   const char* file;
   int scale;
@@ -23,6 +25,8 @@ void PrintTo(const CoinCase& c, std::ostream* os) {
   *os << c.file;
 }
 
+// Loads one coin picture and measures it in 64-pixel units whatever its
+// scale; each test checks one fact.
 class CoinPictureTest : public ::testing::TestWithParam<CoinCase> {
  protected:
   void SetUp() override {

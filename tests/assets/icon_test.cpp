@@ -14,6 +14,8 @@
 namespace morvesta::testing {
 namespace {
 
+// One bar of the icon as designed, written out apart from the drawing code
+// so the two can disagree.
 struct DesignBar {
   int first_column, last_column, top_row;  // every bar ends on row 30
   QRgb colour;
@@ -124,8 +126,8 @@ TEST(HicolorIcons, MultiplesOf32RepeatTheIcoPixels) {
   }
 }
 
-// The bars of an icon, found by scanning its columns: colour, left column,
-// width, top row and the row below the bar.
+// A bar as found in an icon by scanning its columns; whether it is the right
+// one is for the test to say.
 struct FoundBar {
   QRgb colour;
   int left, width, top, bottom;

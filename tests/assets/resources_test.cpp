@@ -35,6 +35,8 @@ TEST(BuiltInResources, CarryTheCommittedFiles) {
   }
 }
 
+// A screen's pixel ratio and the picture it should get; the loading is
+// LoadCoinPicture's.
 struct RatioCase {
   qreal screen_ratio;
   int device_pixels;

@@ -11,6 +11,8 @@
 namespace morvesta::testing {
 namespace {
 
+// A shown window with helpers that cut its coin strip into boxes; the window
+// and its run are FormTest's.
 class WindowPicturesTest : public FormTest {
  protected:
   // The ten coin boxes as one grab of the frame that holds them.
