@@ -2,10 +2,13 @@
 // its sink, and that each call blocks for it. Needs with-pulse.sh; without
 // a server in the environment these are skipped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/sound/default_tone.h"
@@ -28,10 +31,19 @@ constexpr std::size_t kTenMs = 441;  // frames at 44.1 kHz
 class PlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* server = std::getenv("PULSE_SERVER");
-    const char* sinkName = std::getenv("MORVESTA_TEST_SINK");
-    if (!server || !sinkName) GTEST_SKIP() << "no test sound server (run under with-pulse.sh)";
-    sink = sinkName;
+    if (!std::getenv("PULSE_SERVER"))
+      GTEST_SKIP() << "no test sound server (run under with-pulse.sh)";
+    // A null sink of this test's own, as the default for its streams: other
+    // tests may play into the server's default sink at the same time (the
+    // window's own tests click スタート), and must not be heard here.
+    sink = "morvesta_heard_" + std::to_string(getpid());
+    module = ShellOutput("pactl load-module module-null-sink sink_name=" + sink +
+                         " format=s16le rate=44100 channels=2 norewinds=1");
+    ASSERT_FALSE(module.empty()) << "could not make a sink to record";
+    ownSink.emplace("PULSE_SINK", sink);
+  }
+  void TearDown() override {
+    if (!module.empty()) Shell("pactl unload-module " + module);
   }
   ~PlaybackTest() override { fs::remove_all(dir); }
 
@@ -60,7 +72,8 @@ class PlaybackTest : public ::testing::Test {
     }
   }
 
-  std::string sink;
+  std::string sink, module;
+  std::optional<ScopedEnv> ownSink;
   fs::path dir = MakeTempDir();
   TossSound sound{{dir}};
 };
@@ -133,7 +146,11 @@ TEST_F(PlaybackTest, KeepAliveRunsThroughoutTheWait) {
 }
 
 TEST_F(PlaybackTest, ConnectsAtTheFirstTossAndKeepsTheConnection) {
-  auto clients = [] { return Shell("exit $(pactl list short clients | wc -l)"); };
+  // This process's connections only: others may come and go meanwhile.
+  auto clients = [] {
+    return Shell("exit $(pactl list clients | grep -c 'application.process.id = \"" +
+                 std::to_string(getpid()) + "\"')");
+  };
   const int before = clients();
   TossSound fresh{{dir}};
   EXPECT_EQ(clients(), before);

@@ -46,8 +46,10 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
-// Runs a shell command line; its exit status.
+// Runs a shell command line; its exit status, or what it printed (with
+// the trailing line feed taken off).
 int Shell(const std::string& command);
+std::string ShellOutput(const std::string& command);
 
 // A fresh empty temporary folder, removed again by the caller.
 std::filesystem::path MakeTempDir();
