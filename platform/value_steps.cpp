@@ -164,7 +164,9 @@ std::string PlainIntText(std::int16_t value) {
 }
 
 std::string SignBlankText(std::int16_t value) {
-  return value < 0 ? PlainIntText(value) : " " + PlainIntText(value);
+  std::string text = value < 0 ? "" : " ";
+  text += PlainIntText(value);
+  return text;
 }
 
 std::string FormatHundredths(float value) {
