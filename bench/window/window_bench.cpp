@@ -3,7 +3,6 @@
 // as many widgets, measured side by side in child processes.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +51,20 @@ struct Opening {
   long peakKiB = 0;
 };
 
+// The process's own peak resident memory. Not getrusage: a spawned child
+// shares, and so reports, its parent's peak until it has outgrown it.
+long PeakKiB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
 // Shows the window and, once its first paint has reached the screen, writes
 // the peak memory so far to `fd` and ends.
 int OpenAndReport(bool bare, int fd, int argc, char** argv) {
@@ -74,9 +87,7 @@ int OpenAndReport(bool bare, int fd, int argc, char** argv) {
       if (event->type() != QEvent::Paint) return false;
       // A zero timer fires once the paint has been flushed to the server.
       QTimer::singleShot(0, [this] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const std::string line = std::to_string(usage.ru_maxrss) + "\n";
+        const std::string line = std::to_string(PeakKiB()) + "\n";
         (void)!write(fd, line.data(), line.size());
         std::_Exit(0);
       });
