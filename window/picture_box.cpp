@@ -32,9 +32,13 @@ void PictureBox::EnsureDrawing() {
   const qreal ratio = devicePixelRatioF();
   const QSize size = (QSizeF(contentsRect().size()) * ratio).toSize();
   if (drawing_.size() == size && drawing_.devicePixelRatio() == ratio) return;
-  drawing_ = QImage(size, QImage::Format_RGB32);
-  drawing_.setDevicePixelRatio(ratio);
-  drawing_.fill(back_);
+  QImage drawing(size, QImage::Format_RGB32);
+  drawing.setDevicePixelRatio(ratio);
+  drawing.fill(back_);
+  // A move to a screen of another pixel ratio keeps what was drawn.
+  if (!drawing_.isNull())
+    QPainter(&drawing).drawImage(QRectF(QPointF(), QSizeF(contentsRect().size())), drawing_);
+  drawing_ = std::move(drawing);
 }
 
 void PictureBox::Clear() {

@@ -34,8 +34,7 @@ class PictureBox final : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Remakes the memory image when the box's size or pixel ratio changes;
-  // the drawing is lost then, as nothing in the program resizes a box.
+  // Remakes the memory image for the box's size and pixel ratio.
   void EnsureDrawing();
 
   QColor back_;
