@@ -37,6 +37,8 @@ class Program:
             found = run("xdotool", "search", "--onlyvisible", "--name", "^Morvesta$", check=False)
             if found.split():
                 window = found.split()[0]
+                # Typing goes to the focused window, so make sure it is ours.
+                run("xdotool", "windowactivate", "--sync", window, check=False)
                 time.sleep(0.3)  # let the first paint land
                 return window
             if self.process.poll() is not None:
@@ -58,7 +60,8 @@ class Program:
 
     def type_into(self, spot, text):
         self.click(spot)
-        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        time.sleep(0.2)  # the focus moves to the box once the click is handled
+        run("xdotool", "key", "--clearmodifiers", "End", *["BackSpace"] * 8)
         run("xdotool", "type", "--delay", "20", text)
 
     def screenshot(self, save_as=None):

@@ -99,6 +99,10 @@ def main():
     program = Program(binary)
     try:
         CASES[case](program)
+    except Exception:
+        if program.process.poll() is None:
+            program.screenshot(save_as=f"{case}-failed.png")  # for a look afterwards
+        raise
     finally:
         program.stop()
     print(f"{case}: ok")
