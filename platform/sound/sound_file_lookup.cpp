@@ -5,6 +5,9 @@
 #ifndef MORVESTA_DATA_DIR
 #error "MORVESTA_DATA_DIR must name the installed data folder"
 #endif
+#ifndef MORVESTA_DATA_DIR_FROM_BIN
+#error "MORVESTA_DATA_DIR_FROM_BIN must lead from the binary's folder to the data folder"
+#endif
 
 namespace morvesta {
 
@@ -17,6 +20,10 @@ std::vector<fs::path> StandardSoundFolders() {
   folders.emplace_back(".");
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);
   if (!error) folders.push_back(exe.parent_path());
+  // The data folder as seen from the installed binary first, so that an
+  // install under another prefix than the configured one still finds it.
+  if (!error)
+    folders.push_back((exe.parent_path() / MORVESTA_DATA_DIR_FROM_BIN).lexically_normal());
   folders.emplace_back(MORVESTA_DATA_DIR);
   return folders;
 }

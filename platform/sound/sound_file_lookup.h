@@ -13,7 +13,8 @@ namespace morvesta {
 inline constexpr std::string_view kTossSoundName = "lighter.wav";
 
 // In order: the current folder, the folder of the program's binary, and the
-// folder where the install puts the program's data.
+// folder where the install puts the program's data (found from the binary,
+// then as configured).
 std::vector<std::filesystem::path> StandardSoundFolders();
 
 // The first folder whose `name` exists as a regular file (or a link to

@@ -27,10 +27,13 @@ class SoundFileTest : public ::testing::Test {
 
 TEST_F(SoundFileTest, LooksInTheCurrentFolderThenBesideTheBinaryThenTheDataFolder) {
   const std::vector<fs::path> standard = StandardSoundFolders();
-  ASSERT_EQ(standard.size(), 3u);
+  ASSERT_EQ(standard.size(), 4u);
   EXPECT_TRUE(fs::equivalent(standard[0], fs::current_path()));
-  EXPECT_EQ(standard[1], fs::read_symlink("/proc/self/exe").parent_path());
-  EXPECT_EQ(standard[2], fs::path(MORVESTA_EXPECTED_DATA_DIR));
+  const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_EQ(standard[1], bin);
+  // share/morvesta beside the binary's bin folder, wherever it was installed.
+  EXPECT_EQ(standard[2], (bin / ".." / "share" / "morvesta").lexically_normal());
+  EXPECT_EQ(standard[3], fs::path(MORVESTA_EXPECTED_DATA_DIR));
 
   // The first folder that has the file wins; one without it is passed over.
   const std::vector<fs::path> folders = {dir / "a", dir / "b", dir / "c"};
