@@ -17,6 +17,8 @@
 
 namespace morvesta {
 
+// The working controls by name and index, for the window operations and the
+// tests; the widgets themselves belong to the form they were built on.
 struct FormControls {
   std::array<QLabel*, 11> countText{};
   std::array<QLabel*, 11> probBox{};

@@ -12,6 +12,7 @@
 namespace morvesta {
 
 // A picture the Qt window can show, with the word a screen reader says for it.
+// Never changed once made; the boxes that show it share it.
 class PixmapPicture final : public Picture {
  public:
   PixmapPicture(QPixmap pixmap, QString spoken)

@@ -13,6 +13,8 @@ namespace morvesta::layout {
 
 inline constexpr int kTwipsPerPixel = 15;
 
+// The kinds of control a window is built from; what each looks like and
+// does by default is the builder's business.
 enum class Kind : std::uint8_t { Frame, Label, TextBox, Button, PictureBox, ImageBox };
 
 // Which of the three sample pictures an image box starts with.
@@ -29,6 +31,8 @@ enum Flag : std::uint8_t {
 // A colour the layout leaves to the kind's default.
 inline constexpr Colour kDefaultColour = 0xFFFFFFFF;
 
+// One control as laid out: everything it is when the window opens. What it
+// becomes at run time is up to the window operations.
 struct ControlSpec {
   Kind kind;
   std::string_view container;  // the frame's name, or empty for the window itself
@@ -43,6 +47,8 @@ struct ControlSpec {
   std::string_view description;  // accessible description of the control's role
 };
 
+// The window itself. Its icon, like its pictures, comes from elsewhere.
+// Only the settings the layout fixes are here.
 struct FormSpec {
   std::string_view caption;
   int left, top, width, height;  // client area, twips from the screen's corner

@@ -16,7 +16,8 @@ class RunGuard final : public QObject {
   // Clicks on `exitButton` still get through during a run.
   explicit RunGuard(QWidget* exitButton) : exitButton_(exitButton) {}
 
-  // Marks a run from construction to destruction.
+  // Marks a run from construction to destruction; leaving it drops whatever
+  // input arrived during the run's last moments.
   class Scope {
    public:
     explicit Scope(RunGuard& guard) : guard_(guard) { guard_.Begin(); }

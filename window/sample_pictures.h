@@ -6,6 +6,8 @@
 
 namespace morvesta {
 
+// The three pictures the sample boxes start with. Who holds them afterwards
+// is up to the boxes that show them.
 struct SamplePictures {
   PictureHandle heads, tails, blank;
 };

@@ -7,6 +7,8 @@
 namespace morvesta::testing {
 namespace {
 
+// Notes every paint of every widget, in order, by object name. It cannot
+// tell what was painted, only which widget and when.
 class PaintLog final : public QObject {
  public:
   PaintLog() { qApp->installEventFilter(this); }

@@ -105,7 +105,7 @@ TEST_F(FormTest, OnePlannedTrialDrawsOneFullWidthBar) {
   EXPECT_EQ(c.autoTrialNum->text(), " 1");
 }
 
-// Answers the next message box, and notes what it said.
+// What the next message box said. Answering it is AnswerNextMessage's job.
 struct MessageSeen {
   QString title, text;
   bool modal = false;
@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, OverflowTest,
                                            OverflowCase{"5", "40000", 0}));
 
 // Receives one posted event, to show that the run lets events through.
+// Ignores every other event.
 class Probe final : public QObject {
  public:
   bool event(QEvent* event) override {
