@@ -111,6 +111,7 @@ struct MessageSeen {
   bool modal = false;
 };
 
+// Answers the next message box with OK, noting what it said.
 void AnswerNextMessage(MessageSeen& seen) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
