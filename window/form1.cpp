@@ -18,7 +18,8 @@ FormControls Build(QWidget& form) {
   UseJapaneseFonts();
   InstallAccessibility();
   const layout::FormSpec& spec = layout::Form1Spec();
-  form.setWindowTitle(QString::fromUtf8(spec.caption.data()));
+  form.setWindowTitle(
+      QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
   QPalette palette = form.palette();
   palette.setColor(QPalette::Window, ToQColor(spec.back));
   form.setPalette(palette);
