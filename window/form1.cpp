@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <cstdlib>
 
+#include "assets/coin_pictures.h"
 #include "platform/overflow.h"
 #include "window/accessibility.h"
 #include "window/fonts.h"
@@ -20,6 +21,7 @@ FormControls Build(QWidget& form) {
   const layout::FormSpec& spec = layout::Form1Spec();
   form.setWindowTitle(
       QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
+  form.setWindowIcon(MorvestaIcon());
   QPalette palette = form.palette();
   palette.setColor(QPalette::Window, ToQColor(spec.back));
   form.setPalette(palette);
