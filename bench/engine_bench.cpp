@@ -6,33 +6,14 @@
 
 #include "engine/experiment.h"
 #include "platform/uniform_random.h"
-#include "platform/window_ops.h"
+#include "tests/support/null_window.h"
 
 namespace morvesta {
 namespace {
 
-class NullWindow final : public WindowOps {
- public:
-  std::string GetText(ControlRef box) override {
-    return box.name == ControlName::maisu ? "10" : "32767";
-  }
-  void SetText(ControlRef, std::string_view) override {}
-  void SetCaption(ControlRef, std::string_view) override {}
-  PictureHandle GetPicture(ControlRef) override { return picture_; }
-  void SetPicture(ControlRef, PictureHandle) override {}
-  void Clear(ControlRef) override {}
-  float DrawingWidth(ControlRef) override { return 4840; }
-  float DrawingHeight(ControlRef) override { return 120; }
-  void FillBox(ControlRef, float, float, float, float, Colour) override {}
-  void Refresh(ControlRef) override {}
-  void PlayTossSound() override {}
-
- private:
-  PictureHandle picture_ = std::make_shared<Picture>();
-};
-
 void BM_RunOf32767TrialsOfTenCoins(benchmark::State& state) {
-  NullWindow window;
+  // A run reads " 32767" back from the box, as a repeated click would.
+  testing::NullWindow window("32767", "10");
   UniformRandom random;
   Experiment experiment{window, random};
   for (auto _ : state) {

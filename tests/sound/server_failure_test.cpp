@@ -16,11 +16,11 @@
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "platform/uniform_random.h"
-#include "platform/window_ops.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
 #include "tests/sound/stderr_capture.h"
 #include "tests/sound/wav_files.h"
+#include "tests/support/null_window.h"
 
 namespace morvesta::testing {
 namespace {
@@ -100,24 +100,14 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
 
 // Just enough of a window to run an experiment, whose toss sound is the
 // real one and whose keepAlive can do harm at a chosen toss.
-class SoundOnlyWindow final : public WindowOps {
+class SoundOnlyWindow final : public NullWindow {
  public:
   SoundOnlyWindow(SoundPlayer& sound, std::function<void(int toss)> keepAlive)
-      : sound_(sound), keepAlive_(std::move(keepAlive)) {}
+      : NullWindow("20", "10"), sound_(sound), keepAlive_(std::move(keepAlive)) {}
 
   int tosses = 0;
   std::vector<Clock::duration> lengths;
 
-  std::string GetText(ControlRef box) override { return texts_[box.name]; }
-  void SetText(ControlRef box, std::string_view text) override { texts_[box.name] = text; }
-  void SetCaption(ControlRef, std::string_view) override {}
-  PictureHandle GetPicture(ControlRef) override { return nullptr; }
-  void SetPicture(ControlRef, PictureHandle) override {}
-  void Clear(ControlRef) override {}
-  float DrawingWidth(ControlRef) override { return 1000; }
-  float DrawingHeight(ControlRef) override { return 100; }
-  void FillBox(ControlRef, float, float, float, float, Colour) override {}
-  void Refresh(ControlRef) override {}
   void PlayTossSound() override {
     ++tosses;
     const auto start = Clock::now();
@@ -128,8 +118,6 @@ class SoundOnlyWindow final : public WindowOps {
  private:
   SoundPlayer& sound_;
   std::function<void(int)> keepAlive_;
-  std::map<ControlName, std::string> texts_ = {{ControlName::AutoTrialNum, "20"},
-                                               {ControlName::maisu, "10"}};
 };
 
 TEST_F(ServerFailureTest, ServerKilledDuringARunOfTwentyTrialsLeavesTheRunComplete) {
