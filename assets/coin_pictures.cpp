@@ -21,10 +21,12 @@ QPixmap LoadCoinPicture(CoinPicture which) {
   return LoadCoinPicture(which, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
 }
 
-QIcon MorvestaIcon() {
+QIcon MorvestaIcon(int largest) {
   QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256})
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    if (size > largest) break;
     icon.addFile(QStringLiteral(":/icons/morvesta-%1.png").arg(size), QSize(size, size));
+  }
   return icon;
 }
 

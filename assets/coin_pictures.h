@@ -19,7 +19,8 @@ QPixmap LoadCoinPicture(CoinPicture which, qreal screen_ratio);
 // As above, for the ratio of the application's primary screen.
 QPixmap LoadCoinPicture(CoinPicture which);
 
-// The bar chart at every size the desktop may ask for, 16 to 256 pixels.
-QIcon MorvestaIcon();
+// The bar chart at every size the desktop may ask for, 16 to 256 pixels, or
+// only those up to `largest`.
+QIcon MorvestaIcon(int largest = 256);
 
 }  // namespace morvesta

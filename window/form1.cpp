@@ -21,7 +21,10 @@ FormControls Build(QWidget& form) {
   const layout::FormSpec& spec = layout::Form1Spec();
   form.setWindowTitle(
       QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
-  form.setWindowIcon(MorvestaIcon());
+  // The window system is handed every size as raw pixels; title bars and
+  // task lists ask for 64 at most, and the desktop takes larger ones from
+  // the installed icon theme.
+  form.setWindowIcon(MorvestaIcon(64));
   QPalette palette = form.palette();
   palette.setColor(QPalette::Window, ToQColor(spec.back));
   form.setPalette(palette);
