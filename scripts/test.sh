@@ -8,6 +8,14 @@ root=$PWD
 scripts/deps.sh test
 jobs=$(nproc)
 
+# Qt wants a private runtime folder; CI and root shells often have none.
+if [[ -z ${XDG_RUNTIME_DIR:-} || ! -d $XDG_RUNTIME_DIR ]]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  chmod 700 "$XDG_RUNTIME_DIR"
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVESTA_SANITIZE=ON >/dev/null
 cmake --build build -j"$jobs"
