@@ -77,6 +77,13 @@ void Form1::ExitClicked() {
   QApplication::quit();
 }
 
+void Form1::showEvent(QShowEvent* event) {
+  // Show where the focus is from the start, not only after the first Tab:
+  // a teacher at the keyboard can press スタート with the space bar at once.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  QWidget::showEvent(event);
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
   if (guard_.running()) EndNow();
   QWidget::closeEvent(event);
