@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/deps.sh test
 jobs=$(nproc)
+# Some tests time real sound and real windows; more than four at once, or
+# more than there are cores, only makes them wait on each other.
+export test_jobs=$((jobs < 4 ? jobs : 4))
 
 # Qt wants a private runtime folder; CI and root shells often have none.
 if [[ -z ${XDG_RUNTIME_DIR:-} || ! -d $XDG_RUNTIME_DIR ]]; then
@@ -43,9 +46,9 @@ status=0
     tests/support/with-xvfb.sh "$b" --benchmark_min_time=0.01 || rc=1
   done
   echo "== tests, sanitizer build"
-  (cd build-asan && ctest --output-on-failure -j4 --timeout 300) || rc=1
+  (cd build-asan && ctest --output-on-failure -j$test_jobs --timeout 300) || rc=1
   echo "== tests, plain build"
-  (cd build && ctest --output-on-failure -j4 --timeout 300) || rc=1
+  (cd build && ctest --output-on-failure -j$test_jobs --timeout 300) || rc=1
   exit $rc
 ' || status=1
 exit $status
