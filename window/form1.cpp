@@ -18,18 +18,18 @@ namespace {
 FormControls Build(QWidget& form) {
   UseJapaneseFonts();
   InstallAccessibility();
-  const layout::FormSpec& spec = layout::Form1Spec();
+  const layout::FormRow& row = layout::Form1Row();
   form.setWindowTitle(
-      QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
+      QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size())));
   // The window system is handed every size as raw pixels; title bars and
   // task lists ask for 64 at most, and the desktop takes larger ones from
   // the installed icon theme.
   form.setWindowIcon(MorvestaIcon(64));
   QPalette palette = form.palette();
-  palette.setColor(QPalette::Window, ToQColor(spec.back));
+  palette.setColor(QPalette::Window, ToQColor(row.back));
   form.setPalette(palette);
   form.setAutoFillBackground(true);
-  const QRect client = TwipsToPixels(spec.left, spec.top, spec.width, spec.height);
+  const QRect client = TwipsToPixels(row.left, row.top, row.width, row.height);
   form.setGeometry(client);
   form.setFixedSize(client.size());
   return BuildForm(form, layout::Form1Controls(), LoadSamplePictures());

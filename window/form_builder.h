@@ -39,7 +39,7 @@ QRect TwipsToPixels(int left, int top, int width, int height);
 
 // Builds `controls` on `form`, in table order, sets their tab order and
 // gives the image boxes their first pictures.
-FormControls BuildForm(QWidget& form, std::span<const layout::ControlSpec> controls,
+FormControls BuildForm(QWidget& form, std::span<const layout::ControlRow> controls,
                        const SamplePictures& samples);
 
 }  // namespace morvesta

@@ -16,7 +16,7 @@ using K = Kind;
 using S = Sample;
 
 // clang-format off
-constexpr std::array<ControlSpec, 71> kControls{{
+constexpr std::array<ControlRow, 71> kControls{{
     // kind       container  name            index left  top width height text                  back     fore         flags                        tab picture description
     {K::Frame,      "",       "Frame3",       -1,  120, 1260, 7035, 3255, "",                    kDef,    kDef,        0,                            11, S::None,  "集計"},
     {K::PictureBox, "Frame3", "CounterBar",    0, 1860,  480, 4900,  180, "",                    kWhite,  kDef,        0,                            22, S::None,  "表が0枚の棒グラフ"},
@@ -92,15 +92,15 @@ constexpr std::array<ControlSpec, 71> kControls{{
 }};
 // clang-format on
 
-constexpr FormSpec kForm{"Morvesta", 1110, 1395, 9960, 4680, 0x00C0C0C0};
+constexpr FormRow kForm{"Morvesta", 1110, 1395, 9960, 4680, 0x00C0C0C0};
 
 }  // namespace
 
-const FormSpec& Form1Spec() {
+const FormRow& Form1Row() {
   return kForm;
 }
 
-std::span<const ControlSpec> Form1Controls() {
+std::span<const ControlRow> Form1Controls() {
   return kControls;
 }
 

@@ -33,7 +33,7 @@ inline constexpr Colour kDefaultColour = 0xFFFFFFFF;
 
 // One control as laid out: everything it is when the window opens. What it
 // becomes at run time is up to the window operations.
-struct ControlSpec {
+struct ControlRow {
   Kind kind;
   std::string_view container;  // the frame's name, or empty for the window itself
   std::string_view name;
@@ -49,16 +49,16 @@ struct ControlSpec {
 
 // The window itself. Its icon, like its pictures, comes from elsewhere.
 // Only the settings the layout fixes are here.
-struct FormSpec {
+struct FormRow {
   std::string_view caption;
   int left, top, width, height;  // client area, twips from the screen's corner
   Colour back;
 };
 
-const FormSpec& Form1Spec();
+const FormRow& Form1Row();
 
 // All 71 controls: the window's own in order, each frame's contents right
 // after the frame.
-std::span<const ControlSpec> Form1Controls();
+std::span<const ControlRow> Form1Controls();
 
 }  // namespace morvesta::layout

@@ -113,16 +113,16 @@ PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_po
                                       SoundClock::time_point doneBy, KeepAliveTicker& ticker) {
   if (!EnsureConnected(setupBy, ticker)) return Result::kUnavailable;
 
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16NE;
-  spec.rate = static_cast<std::uint32_t>(sound.rate);
-  spec.channels = static_cast<std::uint8_t>(sound.channels);
+  pa_sample_spec format{};
+  format.format = PA_SAMPLE_S16NE;
+  format.rate = static_cast<std::uint32_t>(sound.rate);
+  format.channels = static_cast<std::uint8_t>(sound.channels);
   pa_channel_map map{};
-  if (!pa_sample_spec_valid(&spec) ||
-      !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) {
+  if (!pa_sample_spec_valid(&format) ||
+      !pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT)) {
     return Result::kRejected;
   }
-  pa_stream* raw = pa_stream_new(context_, "toss", &spec, &map);
+  pa_stream* raw = pa_stream_new(context_, "toss", &format, &map);
   if (!raw) return Result::kRejected;
   Stream stream(raw);
   if (pa_stream_connect_playback(stream.get(), nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,

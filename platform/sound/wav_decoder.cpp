@@ -22,12 +22,12 @@ struct SndfileCloser {
 };
 
 bool ServerTakes(const SF_INFO& info) {
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16NE;
-  spec.rate = static_cast<std::uint32_t>(info.samplerate);
-  spec.channels = static_cast<std::uint8_t>(info.channels);
+  pa_sample_spec format{};
+  format.format = PA_SAMPLE_S16NE;
+  format.rate = static_cast<std::uint32_t>(info.samplerate);
+  format.channels = static_cast<std::uint8_t>(info.channels);
   return info.samplerate > 0 && info.channels > 0 &&
-         info.channels <= static_cast<int>(PA_CHANNELS_MAX) && pa_sample_spec_valid(&spec);
+         info.channels <= static_cast<int>(PA_CHANNELS_MAX) && pa_sample_spec_valid(&format);
 }
 
 }  // namespace
