@@ -4,7 +4,6 @@
 # then runs each benchmark once, briefly, to show that it works.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 scripts/deps.sh test
 jobs=$(nproc)
 # Some tests time real sound and real windows; more than four at once, or
@@ -19,36 +18,41 @@ if [[ -z ${XDG_RUNTIME_DIR:-} || ! -d $XDG_RUNTIME_DIR ]]; then
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVESTA_SANITIZE=ON >/dev/null
-cmake --build build -j"$jobs"
+# Folders of the tests' own, with every option they rely on set here, so
+# that nothing configured before (run.sh turns the tests off in build/)
+# can leave a build that has no tests to run.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DMORVESTA_SANITIZE=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+  -DMORVESTA_SANITIZE=ON >/dev/null
+cmake --build build-test -j"$jobs"
 cmake --build build-asan -j"$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-if [[ -f tests/lsan.supp ]]; then
-  export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-fi
 
-# The sound tests want a sound server of their own, started and stopped here.
-with=()
-if [[ -x tests/support/with-pulse.sh ]]; then
-  with=(tests/support/with-pulse.sh)
-fi
+# Every benchmark that must run; a missing one fails the test command.
+benchmarks=(engine_bench sound/sound_bench window/window_bench)
 
+# The window's tests play into a shared sound server, started and stopped
+# here; the sound tests start the servers they need themselves.
 status=0
-"${with[@]}" bash -c '
+tests/support/with-pulse.sh bash -c '
   set -u
   rc=0
   echo "== benchmarks, once each"
-  for b in build/bench/*_bench build/bench/*/*_bench; do
-    [[ -x $b ]] || continue
-    tests/support/with-xvfb.sh "$b" --benchmark_min_time=0.01 || rc=1
+  for b in "$@"; do
+    if [[ ! -x build-test/bench/$b ]]; then
+      echo "test: benchmark build-test/bench/$b was not built" >&2
+      rc=1
+      continue
+    fi
+    tests/support/with-xvfb.sh "build-test/bench/$b" --benchmark_min_time=0.01 || rc=1
   done
-  echo "== tests, sanitizer build"
-  (cd build-asan && ctest --output-on-failure -j$test_jobs --timeout 300) || rc=1
-  echo "== tests, plain build"
-  (cd build && ctest --output-on-failure -j$test_jobs --timeout 300) || rc=1
+  for build in build-asan build-test; do
+    echo "== tests, $build"
+    (cd "$build" && ctest --output-on-failure --no-tests=error -j"$test_jobs" --timeout 300) || rc=1
+  done
   exit $rc
-' || status=1
+' tests "${benchmarks[@]}" || status=1
 exit $status

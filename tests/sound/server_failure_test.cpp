@@ -44,11 +44,6 @@ class ServerFailureTest : public ::testing::Test {
   }
   ~ServerFailureTest() override { fs::remove_all(dir); }
 
-  void RequireServers() {
-    if (!std::getenv("PULSE_SERVER"))
-      GTEST_SKIP() << "no test sound server (run under with-pulse.sh)";
-  }
-
   Clock::duration TimedToss(const std::function<void()>& keepAlive = [] {}) {
     const auto start = Clock::now();
     sound.Play(keepAlive);
@@ -72,7 +67,6 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingOneLine) {
 }
 
 TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
-  RequireServers();
   PrivateServer server;
   ASSERT_TRUE(server.ok());
   TimedToss();  // connected and playing
@@ -121,7 +115,6 @@ class SoundOnlyWindow final : public NullWindow {
 };
 
 TEST_F(ServerFailureTest, ServerKilledDuringARunOfTwentyTrialsLeavesTheRunComplete) {
-  RequireServers();
   PrivateServer server;
   ASSERT_TRUE(server.ok());
   // The server dies in the middle of the fifth toss's sound.

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command with a private PulseAudio server of its own, for the sound
-# tests and benchmarks, and stops the server afterwards. The command sees
-#   PULSE_SERVER        the server's socket
-#   MORVESTA_TEST_SINK  the null sink it plays into (record SINK.monitor)
-# and this script returns the command's own status.
+# Runs a command with a private PulseAudio server of its own (see
+# pulse-server.sh), for the tests that play sound as a side effect, and
+# stops the server afterwards. The command sees the server's socket in
+# PULSE_SERVER; this script returns the command's own status.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +21,6 @@ fi
 # A sink or source named by the caller's own setup would not exist here.
 unset PULSE_SINK PULSE_SOURCE
 export PULSE_SERVER=unix:$dir/runtime/native
-export MORVESTA_TEST_SINK=morvesta_test
 
 "$@"
 exit $?
