@@ -14,7 +14,8 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb openbox xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
-  dbus at-spi2-core python3 python3-pyatspi
+  pipewire pipewire-bin wireplumber pipewire-pulse
+  dbus dbus-daemon at-spi2-core python3 python3-pyatspi
   desktop-file-utils
 )
 

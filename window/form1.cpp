@@ -53,6 +53,7 @@ Form1::Form1(SoundPlayer& sound)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       controls_(Build(*this)),
       guard_(controls_.exitButton),
+      sound_(sound),
       ops_(controls_, sound, guard_),
       experiment_(ops_, random_) {
   connect(controls_.startButton, &QPushButton::clicked, this, &Form1::StartClicked);
@@ -61,12 +62,18 @@ Form1::Form1(SoundPlayer& sound)
 
 void Form1::StartClicked() {
   if (guard_.running()) return;
+  bool overflowed = false;
   try {
     RunGuard::Scope run(guard_);
     experiment_.Run();
   } catch (const OverflowError&) {
     // The run stopped at the step that overflowed; the window goes on idle
     // with whatever that step left behind.
+    overflowed = true;
+  }
+  // No toss follows soon, however the run ended.
+  sound_.Rest();
+  if (overflowed) {
     QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
     box.exec();
   }

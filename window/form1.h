@@ -32,6 +32,7 @@ class Form1 final : public QWidget {
 
   FormControls controls_;
   RunGuard guard_;
+  SoundPlayer& sound_;
   QtWindowOps ops_;
   UniformRandom random_;
   Experiment experiment_;

@@ -1,81 +1,152 @@
-// The pace that the toss sound sets against a real server: the wall time of
-// a series of tosses over the time their sounds last (1.00 is perfect), and
-// how far one call runs past its sound. Needs the server of with-pulse.sh.
+// The pace that the toss sound sets, on each kind of sound server that
+// users' machines run (each started here, privately): how far one call runs
+// past its sound (the median overshoot), and the wall time of the calls
+// over the time their sounds last (the pace; 1.00 is perfect). Beside the
+// program's figures stands the floor: a minimal client of the same API,
+// whose stream asks for the lowest latency the server grants and is
+// written, drained and closed as the program's is, timed on the same
+// server, interleaved call by call.
 //
-// A full run plays 50 tosses for the pace and 20 calls for the overshoot. A
-// brief run (--benchmark_min_time below one second, as the test script
-// asks) plays 3 of each, to show only that it works.
+// A full run plays 40 tosses of each sound on each server. A brief run
+// (--benchmark_min_time below one second, as the test script asks) plays 3,
+// to show only that it works.
 #include <benchmark/benchmark.h>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/sound/pcm_sound.h"
+#include "platform/sound/sample_format.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
+#include "tests/sound/private_server.h"
+#include "tests/sound/wav_files.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
+using morvesta::PcmSound;
+using morvesta::testing::ServerKind;
 
-std::chrono::nanoseconds SoundLength() {
-  const auto sound = morvesta::DecodeWav(std::string(MORVESTA_ASSETS_DIR) + "/lighter.wav");
-  return sound ? sound->Length() : std::chrono::nanoseconds(0);
-}
-
-bool Ready(benchmark::State& state) {
-  if (!std::getenv("PULSE_SERVER")) {
-    state.SkipWithError("needs a sound server: run under tests/support/with-pulse.sh");
-    return false;
-  }
-  if (SoundLength().count() == 0) {
-    state.SkipWithError("assets/lighter.wav does not decode");
-    return false;
-  }
-  return true;
-}
-
-void TossPace(benchmark::State& state, int tosses) {
-  if (!Ready(state)) return;
-  const auto length = SoundLength();
-  morvesta::TossSound sound({MORVESTA_ASSETS_DIR});
-  sound.Play([] {});  // the connection is made at the first toss: leave it out
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    for (int i = 0; i < tosses; ++i) sound.Play([] {});
-    const auto wall = Clock::now() - start;
-    state.SetIterationTime(std::chrono::duration<double>(wall).count());
-    state.counters["pace"] = static_cast<double>(wall.count()) / (tosses * length.count());
-  }
-  state.counters["tosses"] = tosses;
-  state.counters["sound_ms"] = Ms(length).count();
-}
-
-void CallOvershoot(benchmark::State& state, int calls) {
-  if (!Ready(state)) return;
-  const auto length = SoundLength();
-  morvesta::TossSound sound({MORVESTA_ASSETS_DIR});
-  sound.Play([] {});
-  for (auto _ : state) {
-    std::vector<double> over;
-    Clock::duration total{};
-    for (int i = 0; i < calls; ++i) {
-      const auto start = Clock::now();
-      sound.Play([] {});
-      const auto took = Clock::now() - start;
-      total += took;
-      over.push_back(Ms(took - length).count());
+// The least a client of libpulse can do to play a sound to its end.
+class MinimalClient {
+ public:
+  MinimalClient() : loop_(pa_mainloop_new()) {
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), "floor");
+    pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    while (PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) &&
+           pa_context_get_state(context_) != PA_CONTEXT_READY) {
+      pa_mainloop_iterate(loop_, 1, nullptr);
     }
-    state.SetIterationTime(std::chrono::duration<double>(total).count());
-    std::sort(over.begin(), over.end());
-    state.counters["median_over_ms"] = over[over.size() / 2];
-    state.counters["max_over_ms"] = over.back();
   }
-  state.counters["calls"] = calls;
+  MinimalClient(const MinimalClient&) = delete;
+  MinimalClient& operator=(const MinimalClient&) = delete;
+  ~MinimalClient() {
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    pa_mainloop_free(loop_);
+  }
+
+  bool ok() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
+
+  void Play(const PcmSound& sound) {
+    const pa_sample_spec format = *morvesta::PlayableFormat(sound.rate, sound.channels);
+    pa_stream* stream = pa_stream_new(context_, "floor", &format, nullptr);
+    pa_buffer_attr buffer;
+    buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize =
+        static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(pa_frame_size(&format));  // the server's least
+    pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
+                               nullptr);
+    while (pa_stream_get_state(stream) == PA_STREAM_CREATING) Iterate();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.samples.data());
+    const std::size_t total = sound.samples.size() * sizeof(sound.samples[0]);
+    std::size_t written = 0;
+    while (written < total && pa_stream_get_state(stream) == PA_STREAM_READY) {
+      const std::size_t room = std::min(pa_stream_writable_size(stream), total - written);
+      if (room == 0) {
+        Iterate();
+        continue;
+      }
+      pa_stream_write(stream, bytes + written, room, nullptr, 0, PA_SEEK_RELATIVE);
+      written += room;
+    }
+    bool drained = false;
+    pa_operation* drain = pa_stream_drain(
+        stream, [](pa_stream*, int, void* done) { *static_cast<bool*>(done) = true; }, &drained);
+    while (!drained && pa_stream_get_state(stream) == PA_STREAM_READY) Iterate();
+    if (drain) pa_operation_unref(drain);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    pa_mainloop_iterate(loop_, 0, nullptr);
+  }
+
+ private:
+  void Iterate() { pa_mainloop_iterate(loop_, 1, nullptr); }
+
+  pa_mainloop* loop_;
+  pa_context* context_;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses) {
+  const fs::path dir = morvesta::testing::MakeTempDir();
+  const PcmSound shortTone = morvesta::testing::Tone(50, 0.3);
+  if (shortSound) {
+    morvesta::testing::WriteWav(dir / "lighter.wav", shortTone);
+  } else {
+    fs::copy_file(morvesta::testing::CommittedSound(), dir / "lighter.wav");
+  }
+  const auto decoded = morvesta::DecodeWav(dir / "lighter.wav");
+  morvesta::testing::PrivateServer server(kind);
+  if (!decoded || !server.ok()) {
+    state.SkipWithError("the sound or the server did not come up");
+    fs::remove_all(dir);
+    return;
+  }
+  const auto length = decoded->Length();
+  {
+    morvesta::TossSound sound({dir});
+    MinimalClient floor;
+    sound.Play([] {});  // the connection is made at the first toss: leave it out
+    floor.Play(*decoded);
+    for (auto _ : state) {
+      std::vector<double> over, floorOver;
+      Clock::duration wall{};
+      for (int i = 0; i < tosses; ++i) {
+        auto start = Clock::now();
+        sound.Play([] {});
+        const auto took = Clock::now() - start;
+        wall += took;
+        over.push_back(Ms(took - length).count());
+        if (floor.ok()) {
+          start = Clock::now();
+          floor.Play(*decoded);
+          floorOver.push_back(Ms(Clock::now() - start - length).count());
+        }
+      }
+      state.SetIterationTime(std::chrono::duration<double>(wall).count());
+      state.counters["over_ms"] = Median(over);
+      state.counters["max_over_ms"] = *std::max_element(over.begin(), over.end());
+      state.counters["min_over_ms"] = *std::min_element(over.begin(), over.end());
+      if (!floorOver.empty()) state.counters["floor_over_ms"] = Median(floorOver);
+      state.counters["pace"] = static_cast<double>(wall.count()) / (tosses * length.count());
+    }
+  }
+  state.counters["sound_ms"] = Ms(length).count();
+  fs::remove_all(dir);
 }
 
 bool BriefRun(int argc, char** argv) {
@@ -91,15 +162,17 @@ bool BriefRun(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool brief = BriefRun(argc, argv);
-  benchmark::RegisterBenchmark("BM_TossPace", TossPace, brief ? 3 : 50)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_CallOvershoot", CallOvershoot, brief ? 3 : 20)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+  const int tosses = BriefRun(argc, argv) ? 3 : 40;
+  for (ServerKind kind : morvesta::testing::kAllServerKinds) {
+    for (bool shortSound : {false, true}) {
+      const std::string name = std::string("BM_Toss/") + morvesta::testing::KindName(kind) +
+                               (shortSound ? "/tone_50ms" : "/lighter_wav");
+      benchmark::RegisterBenchmark(name.c_str(), Toss, kind, shortSound, tosses)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

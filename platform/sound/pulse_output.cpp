@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+
+#include "platform/sound/sample_format.h"
 
 namespace morvesta {
 namespace {
+
+using std::chrono::microseconds;
 
 // Owns one playback stream for the length of one sound. A new stream per
 // sound costs a round trip or two, but a reused one was heard to lose the
@@ -20,16 +25,19 @@ class Stream {
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
   ~Stream() {
-    if (drain_) {
-      pa_operation_cancel(drain_);
-      pa_operation_unref(drain_);
-    }
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
+    Cancel(drain_);
+    Cancel(timing_);
+    Close();
     pa_stream_unref(stream_);
   }
 
   pa_stream* get() const { return stream_; }
   pa_stream_state_t state() const { return pa_stream_get_state(stream_); }
+
+  // Asks the server how much the sink behind this stream holds before
+  // anything of it is heard; `SinkLatency` tells once the answer is in.
+  void AskLatency() { timing_ = pa_stream_update_timing_info(stream_, &Stream::OnTiming, this); }
+  std::optional<microseconds> SinkLatency() const { return sinkLatency_; }
 
   bool StartDrain() {
     drain_ = pa_stream_drain(stream_, &Stream::OnDrained, this);
@@ -37,14 +45,37 @@ class Stream {
   }
   bool drained() const { return drained_; }
 
+  // Queues the stream's end for the server; the caller flushes it out.
+  void Close() {
+    if (!kept_ && PA_STREAM_IS_GOOD(state())) pa_stream_disconnect(stream_);
+  }
+  // Leaves the stream connected, for whoever takes this reference.
+  pa_stream* Keep() {
+    kept_ = true;
+    return pa_stream_ref(stream_);
+  }
+
  private:
+  static void Cancel(pa_operation*& operation) {
+    if (!operation) return;
+    pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    operation = nullptr;
+  }
   static void OnDrained(pa_stream*, int, void* self) {
     static_cast<Stream*>(self)->drained_ = true;
+  }
+  static void OnTiming(pa_stream* stream, int success, void* self) {
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (timing) static_cast<Stream*>(self)->sinkLatency_ = microseconds(timing->sink_usec);
   }
 
   pa_stream* stream_;
   pa_operation* drain_ = nullptr;
+  pa_operation* timing_ = nullptr;
   bool drained_ = false;
+  bool kept_ = false;
+  std::optional<microseconds> sinkLatency_;
 };
 
 }  // namespace
@@ -59,23 +90,33 @@ bool PulseOutput::ContextReady() const {
 }
 
 void PulseOutput::Disconnect() {
+  CloseLingering();
   if (!context_) return;
   pa_context_disconnect(context_);
   pa_context_unref(context_);
   context_ = nullptr;
+  deepSinks_.clear();  // a new connection may number its sinks anew
 }
 
-bool PulseOutput::Pump(SoundClock::time_point deadline, KeepAliveTicker& ticker) {
+bool PulseOutput::Pump(SoundClock::time_point deadline, KeepAliveTicker& ticker,
+                       SoundClock::time_point wakeBy) {
   const SoundClock::time_point now = SoundClock::now();
   if (now >= deadline) return false;
   const auto wait =
-      std::chrono::ceil<std::chrono::microseconds>(std::min(deadline, ticker.Due()) - now);
+      std::chrono::ceil<microseconds>(std::min({deadline, ticker.Due(), wakeBy}) - now);
   if (pa_mainloop_prepare(loop_, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) < 0 ||
       pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
     return false;
   }
   ticker.Tick();
   return true;
+}
+
+void PulseOutput::Flush() {
+  if (!loop_ || !context_) return;
+  pa_mainloop_prepare(loop_, 0);
+  pa_mainloop_poll(loop_);
+  pa_mainloop_dispatch(loop_);
 }
 
 bool PulseOutput::EnsureConnected(SoundClock::time_point deadline, KeepAliveTicker& ticker) {
@@ -86,53 +127,61 @@ bool PulseOutput::EnsureConnected(SoundClock::time_point deadline, KeepAliveTick
   if (context_) {
     // Between tosses nobody reads the connection, so a server that went
     // away since shows only now: look before trusting it.
-    pa_mainloop_prepare(loop_, 0);
-    pa_mainloop_poll(loop_);
-    pa_mainloop_dispatch(loop_);
+    Flush();
     if (ContextReady()) return true;
     Disconnect();
+  } else if (SoundClock::now() < retryAt_) {
+    return false;
   }
+  auto give_up = [&] {
+    Disconnect();
+    retryAt_ = SoundClock::now() + kRetryAfter;
+    return false;
+  };
   context_ = pa_context_new(pa_mainloop_get_api(loop_), "Morvesta");
-  if (!context_) return false;
+  if (!context_) return give_up();
   // No autospawn: a desktop without a sound server stays without one.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    Disconnect();
-    return false;
+    return give_up();
   }
   for (;;) {
     const pa_context_state_t state = pa_context_get_state(context_);
     if (state == PA_CONTEXT_READY) return true;
-    if (!PA_CONTEXT_IS_GOOD(state) || !Pump(deadline, ticker)) {
-      Disconnect();
-      return false;
-    }
+    if (!PA_CONTEXT_IS_GOOD(state) || !Pump(deadline, ticker)) return give_up();
   }
 }
 
 PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_point setupBy,
                                       SoundClock::time_point doneBy, KeepAliveTicker& ticker) {
-  if (!EnsureConnected(setupBy, ticker)) return Result::kUnavailable;
+  if (!EnsureConnected(setupBy, ticker)) return Result::kNoServer;
 
-  pa_sample_spec format{};
-  format.format = PA_SAMPLE_S16NE;
-  format.rate = static_cast<std::uint32_t>(sound.rate);
-  format.channels = static_cast<std::uint8_t>(sound.channels);
+  const std::optional<pa_sample_spec> format = PlayableFormat(sound.rate, sound.channels);
   pa_channel_map map{};
-  if (!pa_sample_spec_valid(&format) ||
-      !pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT)) {
+  if (!format || !pa_channel_map_init_extend(&map, format->channels, PA_CHANNEL_MAP_DEFAULT)) {
     return Result::kRejected;
   }
-  pa_stream* raw = pa_stream_new(context_, "toss", &format, &map);
+  pa_stream* raw = pa_stream_new(context_, "toss", &*format, &map);
   if (!raw) return Result::kRejected;
   Stream stream(raw);
-  if (pa_stream_connect_playback(stream.get(), nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+
+  pa_buffer_attr buffer;
+  buffer.maxlength = static_cast<std::uint32_t>(-1);
+  buffer.tlength =
+      static_cast<std::uint32_t>(pa_usec_to_bytes(microseconds(kStreamBuffer).count(), &*format));
+  buffer.prebuf = static_cast<std::uint32_t>(-1);
+  buffer.minreq = static_cast<std::uint32_t>(-1);
+  buffer.fragsize = static_cast<std::uint32_t>(-1);
+  if (pa_stream_connect_playback(stream.get(), nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
                                  nullptr) < 0) {
     return Result::kRejected;
   }
+  // The sound has not ended before its length has passed since it was
+  // asked for.
+  const SoundClock::time_point heardTo = SoundClock::now() + sound.Length();
 
   // A stream that fails while the connection stays up is the server's "no"
-  // to this sound; a connection that fails, or a wait past its deadline,
-  // means the server is gone or hangs, and the connection is dropped.
+  // to this sound; a connection that fails means the server is gone; a
+  // wait past its deadline means it hangs, and the connection is dropped.
   auto failed = [&]() {
     if (ContextReady()) {
       const int error = pa_context_errno(context_);
@@ -141,44 +190,88 @@ PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_po
       }
     }
     Disconnect();
-    return Result::kUnavailable;
+    return Result::kNoServer;
   };
   auto timedOut = [&]() {
     Disconnect();
-    return Result::kUnavailable;
+    return Result::kLate;
   };
   auto broken = [&]() { return !ContextReady() || !PA_STREAM_IS_GOOD(stream.state()); };
 
-  while (stream.state() != PA_STREAM_READY) {
-    if (broken()) return failed();
-    if (!Pump(setupBy, ticker)) return timedOut();
-  }
-
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.samples.data());
-  const std::size_t total = sound.samples.size() * sizeof(sound.samples[0]);
-  std::size_t written = 0;
-  while (written < total) {
-    if (broken()) return failed();
-    const std::size_t room = pa_stream_writable_size(stream.get());
-    if (room == static_cast<std::size_t>(-1)) return failed();
-    if (room > 0) {
-      const std::size_t chunk = std::min(room, total - written);
-      if (pa_stream_write(stream.get(), bytes + written, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-        return failed();
-      }
-      written += chunk;
-    } else if (!Pump(doneBy, ticker)) {
-      return timedOut();
+  bool heardWhole = false;  // and so worth keeping until the next stream
+  const Result result = [&]() {
+    while (stream.state() != PA_STREAM_READY) {
+      if (broken()) return failed();
+      if (!Pump(setupBy, ticker)) return timedOut();
     }
-  }
+    // A sink that was once found deep stays so: what it holds drains away
+    // between refills, so that a later look may catch it nearly empty.
+    const std::uint32_t sink = pa_stream_get_device_index(stream.get());
+    bool deep = deepSinks_.contains(sink);
+    if (!deep) stream.AskLatency();
+    // The new stream holds the sink now, so the last one may go.
+    CloseLingering();
 
-  // Draining also starts a stream whose sound is shorter than its buffer.
-  if (!stream.StartDrain()) return failed();
-  while (!stream.drained()) {
-    if (broken()) return failed();
-    if (!Pump(doneBy, ticker)) return timedOut();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.samples.data());
+    const std::size_t total = sound.samples.size() * sizeof(sound.samples[0]);
+    std::size_t written = 0;
+    bool draining = false;
+    while (!deep && !(draining && stream.drained())) {
+      if (broken()) return failed();
+      if (stream.SinkLatency() > kHeardInTime) {
+        deep = true;
+        deepSinks_.insert(sink);
+        break;
+      }
+      const std::size_t room = written < total ? pa_stream_writable_size(stream.get()) : 0;
+      if (room == static_cast<std::size_t>(-1)) return failed();
+      if (room > 0) {
+        const std::size_t chunk = std::min(room, total - written);
+        if (pa_stream_write(stream.get(), bytes + written, chunk, nullptr, 0, PA_SEEK_RELATIVE) <
+            0) {
+          return failed();
+        }
+        written += chunk;
+        continue;
+      }
+      if (written == total && !draining) {
+        // Draining also starts a stream whose sound is shorter than its
+        // buffer.
+        if (!stream.StartDrain()) return failed();
+        draining = true;
+        continue;
+      }
+      if (!Pump(doneBy, ticker)) return timedOut();
+    }
+    heardWhole = !deep;
+    // A sink that takes the samples ahead of playing them may report them
+    // drained early, and on a deep sink the stream's clock is all there is.
+    while (SoundClock::now() < heardTo) {
+      if (broken()) return failed();
+      if (!Pump(heardTo, ticker)) break;
+    }
+    return Result::kPlayed;
+  }();
+
+  if (heardWhole && result == Result::kPlayed) {
+    lingering_ = stream.Keep();
+  } else {
+    stream.Close();
+    Flush();
   }
-  return Result::kPlayed;
+  return result;
+}
+
+void PulseOutput::CloseLingering() {
+  if (!lingering_) return;
+  if (PA_STREAM_IS_GOOD(pa_stream_get_state(lingering_))) pa_stream_disconnect(lingering_);
+  pa_stream_unref(lingering_);
+  lingering_ = nullptr;
+}
+
+void PulseOutput::Rest() {
+  CloseLingering();
+  Flush();
 }
 
 }  // namespace morvesta

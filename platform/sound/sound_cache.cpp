@@ -6,7 +6,8 @@
 
 namespace morvesta {
 
-std::shared_ptr<const PcmSound> SoundCache::Get(const std::filesystem::path& file) {
+std::shared_ptr<const PcmSound> SoundCache::Get(const std::filesystem::path& file,
+                                                const std::function<void()>& between) {
   std::error_code error;
   Stamp now{file, std::filesystem::file_size(file, error), {}};
   if (!error) now.modified = std::filesystem::last_write_time(file, error);
@@ -16,7 +17,7 @@ std::shared_ptr<const PcmSound> SoundCache::Get(const std::filesystem::path& fil
     return nullptr;
   }
   if (!loaded_ || !(now == stamp_)) {
-    std::optional<PcmSound> decoded = DecodeWav(file);
+    std::optional<PcmSound> decoded = DecodeWav(file, between);
     sound_ = decoded ? std::make_shared<const PcmSound>(std::move(*decoded)) : nullptr;
     stamp_ = std::move(now);
     loaded_ = true;

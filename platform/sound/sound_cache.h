@@ -1,10 +1,11 @@
 // Keeps the decoded toss sound between tosses and decodes the file again
 // only when its size or modification time has changed, so a new file
-// dropped in between runs is heard. Finding the file is the caller's.
+// dropped in between runs is heard.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/sound/pcm_sound.h"
@@ -14,8 +15,10 @@ namespace morvesta {
 class SoundCache {
  public:
   // The samples of `file`, or null when it cannot be played. A file that
-  // failed is not read again either until it changes.
-  std::shared_ptr<const PcmSound> Get(const std::filesystem::path& file);
+  // failed is not read again either until it changes. While a file is
+  // decoded, `between` is called between its chunks (see DecodeWav).
+  std::shared_ptr<const PcmSound> Get(const std::filesystem::path& file,
+                                      const std::function<void()>& between = {});
 
  private:
   struct Stamp {

@@ -15,6 +15,9 @@ class SoundPlayer {
   // waits it calls keepAlive at least every 50 ms; keepAlive may end the
   // process but must not re-enter Play.
   virtual void Play(const std::function<void()>& keepAlive) = 0;
+
+  // No toss follows soon (a run has ended): lets the sound device sleep.
+  virtual void Rest() {}
 };
 
 // Plays nothing and returns at once: for tests and benchmarks.

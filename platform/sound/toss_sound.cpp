@@ -29,10 +29,32 @@ TossSound::TossSound(std::vector<std::filesystem::path> folders) : folders_(std:
 
 TossSound::~TossSound() = default;
 
-void TossSound::NoteOnce(std::string_view what) {
-  if (noted_) return;
-  noted_ = true;
-  std::fprintf(stderr, "morvesta: %.*s\n", static_cast<int>(what.size()), what.data());
+void TossSound::NoteOnce(Problem problem) {
+  const auto index = static_cast<std::size_t>(problem);
+  if (noted_[index]) return;
+  noted_[index] = true;
+  const char* what = "";
+  switch (problem) {
+    case Problem::kNoFile:
+      what = "lighter.wav is missing or cannot be played; tosses use the built-in tone";
+      break;
+    case Problem::kFileRejected:
+      what = "the sound server cannot play lighter.wav; tosses use the built-in tone";
+      break;
+    case Problem::kToneRejected:
+      what = "the sound server refuses the toss sound; tosses go on in silence";
+      break;
+    case Problem::kNoServer: what = "no sound server answers; tosses go on in silence"; break;
+    case Problem::kServerLate:
+      what = "the sound server does not play the toss sound in time; those tosses are silent";
+      break;
+    case Problem::kCount: break;
+  }
+  std::fprintf(stderr, "morvesta: %s\n", what);
+}
+
+void TossSound::Rest() {
+  if (output_) output_->Rest();
 }
 
 void TossSound::Play(const std::function<void()>& keepAlive) {
@@ -40,10 +62,14 @@ void TossSound::Play(const std::function<void()>& keepAlive) {
   SoundClock::time_point start = SoundClock::now();
 
   std::shared_ptr<const PcmSound> file;
-  if (auto path = FindSoundFile(folders_, kTossSoundName)) file = cache_.Get(*path);
+  if (auto path = FindSoundFile(folders_, kTossSoundName)) {
+    file = cache_.Get(*path, [&ticker] { ticker.Tick(); });
+    // A long decode counts as setting up, not as the sound.
+    start = SoundClock::now();
+  }
   const PcmSound* sound = file.get();
   if (!sound) {
-    NoteOnce("lighter.wav is missing or cannot be played; tosses use the built-in tone");
+    NoteOnce(Problem::kNoFile);
     sound = &DefaultTone();
   }
 
@@ -56,15 +82,18 @@ void TossSound::Play(const std::function<void()>& keepAlive) {
 
   PulseOutput::Result result = play(*sound);
   if (result == PulseOutput::Result::kRejected && sound != &DefaultTone()) {
-    NoteOnce("the sound server cannot play lighter.wav; tosses use the built-in tone");
+    NoteOnce(Problem::kFileRejected);
     sound = &DefaultTone();
     start = SoundClock::now();
     result = play(*sound);
   }
-  if (result != PulseOutput::Result::kPlayed) {
-    NoteOnce("no sound server answers; tosses go on in silence");
-    ticker.WaitUntil(start + sound->Length());
+  switch (result) {
+    case PulseOutput::Result::kPlayed: return;
+    case PulseOutput::Result::kNoServer: NoteOnce(Problem::kNoServer); break;
+    case PulseOutput::Result::kLate: NoteOnce(Problem::kServerLate); break;
+    case PulseOutput::Result::kRejected: NoteOnce(Problem::kToneRejected); break;
   }
+  ticker.WaitUntil(start + sound->Length());
 }
 
 }  // namespace morvesta

@@ -1,14 +1,15 @@
-// The toss sound against the shared test server: what is really heard on
-// its sink, and that each call blocks for it. Needs with-pulse.sh; without
-// a server in the environment these are skipped.
+// The toss sound against each kind of sound server that users' machines
+// run, each started privately for the test: what is really heard on its
+// sink, that each call blocks for as long as its sound and little longer,
+// and that no stream is left open once the tosses are over.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sound/default_tone.h"
@@ -17,6 +18,7 @@
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
+#include "tests/sound/stderr_capture.h"
 #include "tests/sound/wav_files.h"
 
 namespace morvesta::testing {
@@ -28,24 +30,14 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kTenMs = 441;  // frames at 44.1 kHz
 
-class PlaybackTest : public ::testing::Test {
+// A toss that runs this far past its sound is one that a class hears as a
+// stall between tosses: today's servers take a few tens of milliseconds.
+constexpr milliseconds kStall{150};
+
+class PlaybackBase {
  protected:
-  void SetUp() override {
-    if (!std::getenv("PULSE_SERVER"))
-      GTEST_SKIP() << "no test sound server (run under with-pulse.sh)";
-    // A null sink of this test's own, as the default for its streams: other
-    // tests may play into the server's default sink at the same time (the
-    // window's own tests click スタート), and must not be heard here.
-    sink = "morvesta_heard_" + std::to_string(getpid());
-    module = ShellOutput("pactl load-module module-null-sink sink_name=" + sink +
-                         " format=s16le rate=44100 channels=2 norewinds=1");
-    ASSERT_FALSE(module.empty()) << "could not make a sink to record";
-    ownSink.emplace("PULSE_SINK", sink);
-  }
-  void TearDown() override {
-    if (!module.empty()) Shell("pactl unload-module " + module);
-  }
-  ~PlaybackTest() override { fs::remove_all(dir); }
+  explicit PlaybackBase(ServerKind kind) : server(kind) {}
+  ~PlaybackBase() { fs::remove_all(dir); }
 
   // Plays `count` tosses; each call's length.
   std::vector<Clock::duration> Toss(int count) {
@@ -59,42 +51,87 @@ class PlaybackTest : public ::testing::Test {
   }
 
   // The recording holds `count` bursts, apart from one another, each as long
-  // as `expected` (to 10 ms) and as loud (to 1 %).
+  // as `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
+  // graph's rate and back, which moves a peak a little).
   void ExpectHeard(const std::vector<std::int16_t>& heard, const PcmSound& expected, int count) {
     const std::vector<std::int16_t> own = Magnitudes(expected);
     const std::vector<Burst> ownBursts = FindBursts(own, own.size());
     ASSERT_EQ(ownBursts.size(), 1u);
-    const std::vector<Burst> bursts = FindBursts(heard, LongestInnerSilence(own));
+    std::vector<Burst> bursts = FindBursts(heard, LongestInnerSilence(own));
+    // The resampler's filter also rings on for a few frames after a sound,
+    // some 70 dB down, where nobody hears anything.
+    std::erase_if(bursts, [](const Burst& b) { return b.peak < 16; });
     ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count));
     for (const Burst& b : bursts) {
       EXPECT_NEAR(static_cast<double>(b.Frames()), ownBursts[0].Frames(), kTenMs);
-      EXPECT_NEAR(b.peak, ownBursts[0].peak, ownBursts[0].peak * 0.01);
+      EXPECT_NEAR(b.peak, ownBursts[0].peak, ownBursts[0].peak * 0.03);
     }
   }
 
-  std::string sink, module;
-  std::optional<ScopedEnv> ownSink;
+  // The streams of this process that the server still has.
+  int OwnStreams() {
+    return std::stoi(ShellOutput("pactl list sink-inputs | grep -c 'application.process.id = \"" +
+                                 std::to_string(getpid()) + "\"'"));
+  }
+
+  PrivateServer server;
   fs::path dir = MakeTempDir();
   TossSound sound{{dir}};
 };
 
-TEST_F(PlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
-  fs::copy_file(CommittedSound(), dir / "lighter.wav");
-  const auto file = DecodeWav(CommittedSound());
-  ASSERT_TRUE(file);
+// What must hold on every kind of server.
+class ServerPlaybackTest : public PlaybackBase, public ::testing::TestWithParam<ServerKind> {
+ protected:
+  ServerPlaybackTest() : PlaybackBase(GetParam()) {}
+  void SetUp() override { ASSERT_TRUE(server.ok()) << "the test's sound server did not start"; }
+  // The dummy output of a machine without a sound card holds two seconds
+  // before anything would be heard: there is nothing to listen to in time.
+  bool Audible() const { return GetParam() != ServerKind::kStock; }
+};
 
-  SinkRecorder recorder(sink);
-  ASSERT_TRUE(recorder.ok());
-  constexpr int kTosses = 5;
-  const auto start = Clock::now();
-  const auto lengths = Toss(kTosses);
-  const auto wall = Clock::now() - start;
-  const std::vector<std::int16_t> heard = recorder.Stop();
+// What does not depend on the kind of server.
+class PlaybackTest : public PlaybackBase, public ::testing::Test {
+ protected:
+  PlaybackTest() : PlaybackBase(ServerKind::kNull) {}
+  void SetUp() override { ASSERT_TRUE(server.ok()) << "the test's sound server did not start"; }
+  std::string sink = server.sink();
+};
 
-  ExpectHeard(heard, *file, kTosses);
-  for (const auto& length : lengths) EXPECT_GE(length, file->Length());
-  EXPECT_GE(wall, kTosses * file->Length());
+TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
+  // The committed sound, and one much shorter than any server's buffer.
+  for (const PcmSound& file : {*DecodeWav(CommittedSound()), Tone(50, 0.3)}) {
+    SCOPED_TRACE(file.Length().count());
+    WriteWav(dir / "lighter.wav", file);
+    std::optional<SinkRecorder> recorder;
+    if (Audible()) {
+      recorder.emplace(server.sink());
+      ASSERT_TRUE(recorder->ok());
+    }
+    constexpr int kTosses = 5;
+    StderrCapture stderrText;
+    const auto lengths = Toss(kTosses);
+    EXPECT_EQ(stderrText.Text(), "") << "a server that plays is no problem to report";
+    if (recorder) ExpectHeard(recorder->Stop(), file, kTosses);
+    for (const auto& length : lengths) {
+      EXPECT_GE(length, file.Length());
+      EXPECT_LE(length, file.Length() + kStall);
+    }
+  }
 }
+
+TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
+  fs::copy_file(CommittedSound(), dir / "lighter.wav");
+  Toss(3);
+  sound.Rest();  // as the window does when a run ends
+  const auto over = Clock::now();
+  while (OwnStreams() > 0 && Clock::now() - over < milliseconds(500)) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerPlaybackTest, ::testing::ValuesIn(kAllServerKinds),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
 
 TEST_F(PlaybackTest, MissingFileGivesTheBuiltInTone) {
   SinkRecorder recorder(sink);
@@ -146,7 +183,6 @@ TEST_F(PlaybackTest, KeepAliveRunsThroughoutTheWait) {
 }
 
 TEST_F(PlaybackTest, ConnectsAtTheFirstTossAndKeepsTheConnection) {
-  // This process's connections only: others may come and go meanwhile.
   auto clients = [] {
     return Shell("exit $(pactl list clients | grep -c 'application.process.id = \"" +
                  std::to_string(getpid()) + "\"')");

@@ -10,7 +10,7 @@
 namespace morvesta::testing {
 namespace {
 
-const std::string kScript = std::string(MORVESTA_TEST_SUPPORT_DIR) + "/pulse-server.sh";
+const std::string kScript = std::string(MORVESTA_TEST_SUPPORT_DIR) + "/sound-server.sh";
 
 std::optional<std::string> GetEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -50,10 +50,21 @@ std::filesystem::path MakeTempDir() {
   return pattern;
 }
 
-PrivateServer::PrivateServer() : dir_(MakeTempDir()), savedServer_(GetEnv("PULSE_SERVER")) {
-  if (Shell(kScript + " start " + dir_.string()) != 0) return;
-  std::ifstream("" + (dir_ / "pid").string()) >> pid_;
-  address_ = "unix:" + (dir_ / "runtime" / "native").string();
+const char* KindName(ServerKind kind) {
+  switch (kind) {
+    case ServerKind::kNull: return "null";
+    case ServerKind::kPipeWire: return "pipewire";
+    case ServerKind::kStock: return "stock";
+  }
+  return "";
+}
+
+PrivateServer::PrivateServer(ServerKind kind)
+    : dir_(MakeTempDir()), savedServer_(GetEnv("PULSE_SERVER")) {
+  if (Shell(kScript + " start " + dir_.string() + " " + KindName(kind)) != 0) return;
+  std::ifstream(dir_ / "pid") >> pid_;
+  std::ifstream(dir_ / "address") >> address_;
+  std::ifstream(dir_ / "sink") >> sink_;
   SetEnv("PULSE_SERVER", address_);
 }
 
@@ -65,15 +76,15 @@ PrivateServer::~PrivateServer() {
 }
 
 void PrivateServer::Freeze() {
-  if (pid_ > 0) kill(pid_, SIGSTOP);
+  if (pid_ > 0) kill(-pid_, SIGSTOP);
 }
 
 void PrivateServer::Thaw() {
-  if (pid_ > 0) kill(pid_, SIGCONT);
+  if (pid_ > 0) kill(-pid_, SIGCONT);
 }
 
 void PrivateServer::Kill() {
-  if (pid_ > 0) kill(pid_, SIGKILL);
+  if (pid_ > 0) kill(-pid_, SIGKILL);
 }
 
 void PrivateServer::Stop() {

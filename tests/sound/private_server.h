@@ -1,6 +1,8 @@
-// A PulseAudio server of a test's own, started by tests/support's script in
-// a temporary folder, for tests that stop, freeze or kill their server. It
-// points PULSE_SERVER at itself while it lives and restores it afterwards.
+// A sound server of a test's own, started by tests/support/sound-server.sh
+// in a temporary folder: one of the kinds that users' machines run, for
+// tests that listen to what it plays and for tests that stop, freeze or
+// kill it. It points PULSE_SERVER at itself while it lives and restores it
+// afterwards.
 #pragma once
 
 #include <sys/types.h>
@@ -11,16 +13,26 @@
 
 namespace morvesta::testing {
 
+// The script's names for them, as tests print them.
+enum class ServerKind { kNull, kPipeWire, kStock };
+const char* KindName(ServerKind kind);
+inline constexpr ServerKind kAllServerKinds[] = {ServerKind::kNull, ServerKind::kPipeWire,
+                                                 ServerKind::kStock};
+
 class PrivateServer {
  public:
-  PrivateServer();  // started and answering, or `ok()` is false
+  // Started and answering, with its sink the default, or `ok()` is false.
+  explicit PrivateServer(ServerKind kind = ServerKind::kNull);
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
   ~PrivateServer();
 
   bool ok() const { return pid_ > 0; }
   const std::string& address() const { return address_; }
+  // The sink that its streams play into; record `sink() + ".monitor"`.
+  const std::string& sink() const { return sink_; }
 
+  // These reach the whole server, all of its processes.
   void Freeze();  // SIGSTOP: the socket stays, nothing answers
   void Thaw();
   void Kill();  // SIGKILL, at once, as a crash would
@@ -28,7 +40,7 @@ class PrivateServer {
 
  private:
   std::filesystem::path dir_;
-  std::string address_;
+  std::string address_, sink_;
   pid_t pid_ = -1;
   std::optional<std::string> savedServer_;
 };

@@ -1,18 +1,23 @@
 // The toss when the sound server is missing, freezes or dies: the call
 // still blocks for the sound's length, never much past it, says at most
-// one line, and a run of trials completes. Each test that needs a server
-// starts its own, so that it can be frozen or killed.
+// one true line for each kind of problem, and a run of trials completes. Each test that needs a
+// server starts its own, so that it can be frozen or killed.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "engine/experiment.h"
+#include "platform/sound/pulse_output.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "platform/uniform_random.h"
@@ -60,16 +65,67 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingOneLine) {
   StderrCapture stderrText;
   for (int i = 0; i < 3; ++i) {
     int keptAlive = 0;
-    EXPECT_GE(TimedToss([&] { ++keptAlive; }), length);
+    const auto took = TimedToss([&] { ++keptAlive; });
+    EXPECT_GE(took, length);
+    EXPECT_LE(took, length + kWakeSlack);
     EXPECT_GT(keptAlive, 0);
   }
-  EXPECT_LE(Lines(stderrText.Text()), 1) << stderrText.Text();
+  EXPECT_EQ(stderrText.Text(), "morvesta: no sound server answers; tosses go on in silence\n");
+}
+
+TEST_F(ServerFailureTest, WindowStaysAliveWhileALargeFileIsDecoded) {
+  // 60 MiB of samples, under the cap, that last only 2.56 s: 32 channels at
+  // 384 kHz.
+  WriteSparseWav(dir / "lighter.wav", 384000, 32, 60 * 1024 * 1024);
+  ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
+  std::vector<Clock::time_point> calls{Clock::now()};
+  sound.Play([&] { calls.push_back(Clock::now()); });
+  calls.push_back(Clock::now());
+  Clock::duration longest{};
+  for (std::size_t i = 1; i < calls.size(); ++i)
+    longest = std::max(longest, calls[i] - calls[i - 1]);
+  EXPECT_LE(longest, milliseconds(50)) << "終了 must act within 0.2 s, and keepAlive is its chance";
+  EXPECT_GE(calls.back() - calls.front(), milliseconds(2560)) << "the file itself is played";
+}
+
+TEST_F(ServerFailureTest, WithoutAServerItAsksAboutOnceASecondNotAtEveryToss) {
+  // A socket that takes each connection and drops it at once, as a server
+  // that has just died would: every try to reach it is counted.
+  const fs::path socketPath = dir / "dropping";
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 16), 0);
+  int tries = 0;
+  auto dropAll = [&] {
+    for (int client; (client = accept(listener, nullptr, nullptr)) >= 0;) {
+      ++tries;
+      close(client);
+    }
+  };
+
+  ScopedEnv dropping("PULSE_SERVER", "unix:" + socketPath.string());
+  const auto start = Clock::now();
+  int tosses = 0;
+  while (Clock::now() - start < milliseconds(2500)) {
+    EXPECT_GE(TimedToss(dropAll), length);
+    ++tosses;
+  }
+  dropAll();
+  close(listener);
+  EXPECT_GE(tosses, 8);
+  EXPECT_GE(tries, 2);
+  EXPECT_LE(tries, 3) << "in 2.5 s of tosses";
 }
 
 TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   PrivateServer server;
   ASSERT_TRUE(server.ok());
   TimedToss();  // connected and playing
+  StderrCapture stderrText;
 
   // Frozen in the middle of a sound, then at the start of the next two.
   bool frozen = false;
@@ -84,12 +140,20 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
     EXPECT_LE(took, length + milliseconds(1000) + kWakeSlack);
   }
 
+  // Tosses go on in silence while the server is left alone for a while,
+  // and are heard again within about a second after it has come back.
   server.Thaw();
-  SinkRecorder recorder("morvesta_test");
+  const auto thawed = Clock::now();
+  while (Clock::now() - thawed < PulseOutput::kRetryAfter + milliseconds(100)) TimedToss();
+  SinkRecorder recorder(server.sink());
   ASSERT_TRUE(recorder.ok());
   TimedToss();
   const auto heard = FindBursts(recorder.Stop(), 441);
-  EXPECT_EQ(heard.size(), 1u) << "the toss after the thaw connects anew and is heard";
+  EXPECT_EQ(heard.size(), 1u) << "the server that came back is heard again";
+  EXPECT_EQ(stderrText.Text(),
+            "morvesta: the sound server does not play the toss sound in time; those tosses are "
+            "silent\n"
+            "morvesta: no sound server answers; tosses go on in silence\n");
 }
 
 // Just enough of a window to run an experiment, whose toss sound is the

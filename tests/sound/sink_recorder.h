@@ -1,6 +1,5 @@
-// Records what the test server's null sink really plays, through parecord
-// on the sink's monitor, and splits the recording into bursts of sound.
-// Starting the server (and naming its sink) is with-pulse.sh's job.
+// Records what a test server's sink really plays, through parecord on the
+// sink's monitor, and splits the recording into bursts of sound.
 #pragma once
 
 #include <sys/types.h>

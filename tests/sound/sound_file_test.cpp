@@ -1,11 +1,19 @@
 // Reading the toss sound: where it is found, which files decode and which
-// are refused, when the cache reads again, and the committed file itself.
+// are refused, how much memory a decode may take, when the cache reads
+// again, and the committed file itself.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <new>
+#include <optional>
 
 #include "platform/sound/default_tone.h"
 #include "platform/sound/sound_cache.h"
@@ -15,9 +23,28 @@
 #include "tests/sound/wav_files.h"
 
 namespace morvesta::testing {
+
+// What operator new (replaced below, for this program) is asked for while a
+// test watches: the largest single request, and whether to refuse requests
+// above some size the way a machine short of memory would.
+std::atomic<bool> watchingAllocations{false};
+std::atomic<std::size_t> largestAllocation{0};
+std::atomic<std::size_t> refuseAllocationsAbove{std::numeric_limits<std::size_t>::max()};
+
 namespace {
 
 namespace fs = std::filesystem;
+
+class WatchedAllocations {
+ public:
+  explicit WatchedAllocations(std::size_t refuseAbove = std::numeric_limits<std::size_t>::max()) {
+    largestAllocation = 0;
+    refuseAllocationsAbove = refuseAbove;
+    watchingAllocations = true;
+  }
+  ~WatchedAllocations() { watchingAllocations = false; }
+  std::size_t Largest() const { return largestAllocation; }
+};
 
 class SoundFileTest : public ::testing::Test {
  protected:
@@ -73,6 +100,162 @@ TEST_F(SoundFileTest, DecodesSixteenBitWavExactlyAndOtherWavDepthsClosely) {
   EXPECT_NEAR(floats->samples[0], 16384, 2);
   EXPECT_NEAR(floats->samples[1], -8192, 2);
   EXPECT_GT(floats->samples[2], 32000);
+}
+
+// Other codings, each written from libsndfile's normalised floats: each
+// keeps its level, and floating-point values beyond full scale clip rather
+// than wrap.
+struct CodingCase {
+  const char* name;
+  int format;
+  std::vector<float> values;
+  std::vector<int> expected;
+  int tolerance;
+};
+void PrintTo(const CodingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CodingTest : public SoundFileTest, public ::testing::WithParamInterface<CodingCase> {};
+
+TEST_P(CodingTest, DecodesAtTheFilesOwnLevel) {
+  const CodingCase& c = GetParam();
+  WriteWav(dir / "a.wav", 44100, 1, SF_FORMAT_WAV | c.format, c.values);
+  const auto decoded = DecodeWav(dir / "a.wav");
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->samples.size(), c.expected.size());
+  for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    EXPECT_NEAR(decoded->samples[i], c.expected[i], c.tolerance) << "sample " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codings, CodingTest,
+    ::testing::Values(
+        CodingCase{
+            "TwentyFourBit", SF_FORMAT_PCM_24, {0.5f, -0.25f, 0.999f}, {16384, -8192, 32735}, 2},
+        CodingCase{"EightBitUnsigned", SF_FORMAT_PCM_U8, {0.5f, -0.25f}, {16384, -8192}, 256},
+        // libsndfile, asked to scale floats to shorts itself, scales to the
+        // file's peak: this one would come out at full scale.
+        CodingCase{"QuietFloat", SF_FORMAT_FLOAT, {0.25f, -0.125f, 0.001f}, {8192, -4096, 33}, 1},
+        CodingCase{"FloatBeyondFullScale",
+                   SF_FORMAT_FLOAT,
+                   {1.5f, -1.5f, 1.0f, -1.0f, 0.5f},
+                   {32767, -32768, 32767, -32768, 16384},
+                   0},
+        CodingCase{"DoubleBeyondFullScale",
+                   SF_FORMAT_DOUBLE,
+                   {0.5f, 4.0f, -4.0f},
+                   {16384, 32767, -32768},
+                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes as a sparse file's header claims them, around the cap. A sound that
+// is refused must be refused before its samples are allocated, and one that
+// decodes needs no buffer beyond its samples.
+struct SizeCase {
+  const char* name;
+  int rate;
+  int channels;
+  std::uint32_t dataBytes;
+  bool decodes;
+};
+void PrintTo(const SizeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DecodedSizeTest : public SoundFileTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(DecodedSizeTest, RefusesFromTheHeaderWhatWouldExceedTheCap) {
+  const SizeCase& c = GetParam();
+  const fs::path file = dir / "lighter.wav";
+  WriteSparseWav(file, c.rate, c.channels, c.dataBytes);
+  // Unless libsndfile takes the header as written, the cap is not what is
+  // tested.
+  SF_INFO info{};
+  SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+  ASSERT_NE(in, nullptr);
+  sf_close(in);
+  ASSERT_EQ(info.frames, c.dataBytes / (2 * c.channels));
+
+  std::optional<PcmSound> sound;
+  std::size_t largest = 0;
+  {
+    WatchedAllocations watch;
+    sound = DecodeWav(file);
+    largest = watch.Largest();
+  }
+  if (c.decodes) {
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->samples.size() * sizeof(std::int16_t), c.dataBytes);
+    EXPECT_LE(largest, c.dataBytes);
+  } else {
+    EXPECT_FALSE(sound);
+    EXPECT_LT(largest, kMaxDecodedBytes / 16);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DecodedSizeTest,
+    ::testing::Values(SizeCase{"ExactlyTheCap", 44100, 2, kMaxDecodedBytes, true},
+                      SizeCase{"OneFrameOverTheCap", 44100, 2, kMaxDecodedBytes + 4, false},
+                      // Nearly the 4 GiB that a WAV's data chunk can claim
+                      // at most, at the most channels the server takes.
+                      SizeCase{"LargestDataChunk", 192000, 32, 0xFFFFFFC0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Several chunks long in each of the two ways a file is read: straight to
+// shorts, or through floats.
+class ChunkedTest : public SoundFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChunkedTest, CallsBackBetweenChunksAndDecodesTheSameWithoutIt) {
+  const PcmSound tone = Tone(10'000, 0.5, 44100, 2);
+  const fs::path file = dir / "lighter.wav";
+  if (GetParam() == SF_FORMAT_PCM_16) {
+    WriteWav(file, tone);
+  } else {
+    // Every short is a float exactly, so this file too decodes bit for bit.
+    std::vector<float> values(tone.samples.begin(), tone.samples.end());
+    for (float& v : values) v /= 32768.0f;
+    WriteWav(file, tone.rate, tone.channels, SF_FORMAT_WAV | GetParam(), values);
+  }
+
+  int calls = 0;
+  const auto with = DecodeWav(file, [&] { ++calls; });
+  ASSERT_TRUE(with);
+  EXPECT_GT(calls, 1);
+  EXPECT_EQ(with->samples, tone.samples);
+  const auto without = DecodeWav(file);
+  ASSERT_TRUE(without);
+  EXPECT_EQ(without->samples, tone.samples);
+
+  // The cache hands the callback on.
+  int cacheCalls = 0;
+  SoundCache cache;
+  ASSERT_TRUE(cache.Get(file, [&] { ++cacheCalls; }));
+  EXPECT_EQ(cacheCalls, calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, ChunkedTest, ::testing::Values(SF_FORMAT_PCM_16, SF_FORMAT_FLOAT),
+                         [](const auto& info) {
+                           return std::string(info.param == SF_FORMAT_PCM_16 ? "SixteenBit"
+                                                                             : "Float");
+                         });
+
+TEST_F(SoundFileTest, AllocationThatFailsGivesNothing) {
+  const fs::path file = dir / "lighter.wav";
+  WriteWav(file, Tone(1000, 0.5));
+  std::optional<PcmSound> sound;
+  std::shared_ptr<const PcmSound> cached;
+  {
+    WatchedAllocations watch(/*refuseAbove=*/16 * 1024);
+    sound = DecodeWav(file);
+    cached = SoundCache().Get(file);
+  }
+  EXPECT_FALSE(sound);
+  EXPECT_FALSE(cached);
+  // And with the memory there, the same file plays.
+  EXPECT_TRUE(DecodeWav(file));
 }
 
 class BrokenFileTest : public SoundFileTest, public ::testing::WithParamInterface<BrokenFile> {};
@@ -161,3 +344,24 @@ TEST_F(SoundFileTest, BuiltInToneIsShortSoftAndFadesOut) {
 
 }  // namespace
 }  // namespace morvesta::testing
+
+// Replaced for this program only, so that the tests above can see and refuse
+// requests; everything else goes to malloc as usual. Never inlined: GCC,
+// seeing free() called on what new returned, takes the pair for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  using namespace morvesta::testing;
+  if (watchingAllocations) {
+    std::size_t seen = largestAllocation;
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+    if (size > refuseAllocationsAbove) throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept {
+  std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}

@@ -40,6 +40,41 @@ void WriteWav(const std::filesystem::path& file, const PcmSound& sound) {
   sf_close(out);
 }
 
+void WriteSparseWav(const std::filesystem::path& file, int rate, int channels,
+                    std::uint32_t dataBytes) {
+  std::string header;
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  const auto blockAlign = static_cast<std::uint32_t>(channels) * 2;
+  header += "RIFF";
+  put(36 + dataBytes, 4);
+  header += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // integer PCM
+  put(static_cast<std::uint32_t>(channels), 2);
+  put(static_cast<std::uint32_t>(rate), 4);
+  put(static_cast<std::uint32_t>(rate) * blockAlign, 4);
+  put(blockAlign, 2);
+  put(16, 2);
+  header += "data";
+  put(dataBytes, 4);
+  WriteBytes(file, header);
+  std::filesystem::resize_file(file, header.size() + std::uintmax_t{dataBytes});
+}
+
+void WriteWav(const std::filesystem::path& file, int rate, int channels, int format,
+              const std::vector<float>& values) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  sf_writef_float(out, values.data(), static_cast<sf_count_t>(values.size()) / channels);
+  sf_close(out);
+}
+
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }

@@ -1,7 +1,8 @@
 // Sound files for the tests, good and broken, written into a folder the
-// test owns. Reading them back is the code under test's business.
+// test owns.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -18,6 +19,17 @@ PcmSound Tone(int ms, double peak, int rate = 44100, int channels = 1, double hz
 
 // A 16-bit PCM WAV (libsndfile's own writing, so a correct one).
 void WriteWav(const std::filesystem::path& file, const PcmSound& sound);
+
+// A WAV in any of libsndfile's formats (SF_FORMAT_* bits) from interleaved
+// values at libsndfile's float scale, full scale at 1.0. Writing shorts
+// would not do for floating-point files: libsndfile stores them unscaled.
+void WriteWav(const std::filesystem::path& file, int rate, int channels, int format,
+              const std::vector<float>& values);
+
+// A 16-bit PCM WAV of silence whose data chunk holds `dataBytes` bytes but
+// takes no room on disk: the file is extended past its header as a hole.
+void WriteSparseWav(const std::filesystem::path& file, int rate, int channels,
+                    std::uint32_t dataBytes);
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& file);

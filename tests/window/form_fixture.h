@@ -13,14 +13,17 @@
 
 namespace morvesta::testing {
 
-// Counts the tosses; `during` runs inside a toss, where the sound would play.
+// Counts the tosses and the rests after them; `during` runs inside a toss,
+// where the sound would play.
 class CountingSound final : public SoundPlayer {
  public:
   void Play(const std::function<void()>& keepAlive) override {
     ++plays;
     if (during) during(keepAlive);
   }
+  void Rest() override { ++rests; }
   int plays = 0;
+  int rests = 0;
   std::function<void(const std::function<void()>&)> during;
 };
 

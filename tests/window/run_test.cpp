@@ -40,6 +40,7 @@ TEST_P(RunTest, ClickOnStartRunsAndShowsTheTally) {
 
   EXPECT_FALSE(form.running());
   EXPECT_EQ(sound.plays, run.expectedTrials);
+  EXPECT_EQ(sound.rests, 1) << "the device could not sleep after the run";
   const int planned = run.expectedTrials;
   if (planned > 0) {
     EXPECT_EQ(c.autoTrialNum->text().toStdString(), SignBlankText(planned));
@@ -105,19 +106,21 @@ TEST_F(FormTest, OnePlannedTrialDrawsOneFullWidthBar) {
   EXPECT_EQ(c.autoTrialNum->text(), " 1");
 }
 
-// What the next message box said. Answering it is AnswerNextMessage's job.
+// What the next message box said.
 struct MessageSeen {
   QString title, text;
   bool modal = false;
 };
 
-// Answers the next message box with OK, noting what it said.
-void AnswerNextMessage(MessageSeen& seen) {
+// Answers the next message box with OK, noting what it said; `onShown`
+// runs while it shows.
+void AnswerNextMessage(MessageSeen& seen, std::function<void()> onShown = {}) {
   auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
+  QObject::connect(poll, &QTimer::timeout, [poll, &seen, onShown] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     seen = {box->windowTitle(), box->text(), box->isModal()};
+    if (onShown) onShown();
     box->button(QMessageBox::Ok)->click();
     poll->deleteLater();
   });
@@ -140,7 +143,8 @@ TEST_P(OverflowTest, ShowsTheRangeThenTheWindowGoesOn) {
   Type(c.autoTrialNum, GetParam().trials);
   Type(c.maisu, GetParam().coins);
   MessageSeen seen;
-  AnswerNextMessage(seen);
+  int restsBeforeMessage = -1;
+  AnswerNextMessage(seen, [&] { restsBeforeMessage = sound.rests; });
   Start();
 
   EXPECT_EQ(seen.title, "Morvesta");
@@ -149,6 +153,7 @@ TEST_P(OverflowTest, ShowsTheRangeThenTheWindowGoesOn) {
   EXPECT_TRUE(seen.text.contains("範囲"));
   EXPECT_FALSE(form.running());
   EXPECT_EQ(sound.plays, GetParam().tossesBeforeFailure);
+  EXPECT_EQ(restsBeforeMessage, 1) << "the device stays awake while the message shows";
   for (int k = 0; k <= 10; ++k) EXPECT_EQ(c.countText[k]->text(), "0");
 
   Type(c.autoTrialNum, "2");
