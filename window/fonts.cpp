@@ -1,30 +1,23 @@
 #include "window/fonts.h"
 
 #include <QApplication>
-#include <QStringList>
 
 namespace morvesta {
-namespace {
 
-const QString kTallyFace = QStringLiteral("ＭＳ ゴシック");
-
-}  // namespace
-
+// Each role names one face that the program's own packages install
+// (fonts-ipafont-gothic), and nothing else: every further name, and every
+// substitution, costs a fallback search and a font engine at start-up for
+// a face that is never drawn with.
 void UseJapaneseFonts() {
-  // IPAGothic has the fixed pitch and the metrics of the face the tally was
-  // laid out for; fontconfig alone would hand us a Latin-only sans.
-  if (!QFont::substitutes(kTallyFace).contains(QStringLiteral("IPAGothic"))) {
-    QFont::insertSubstitutions(
-        kTallyFace, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
-  }
-  QFont base;
-  base.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+  QFont base(QStringLiteral("IPAPGothic"));
   base.setPointSize(9);
   QApplication::setFont(base);
 }
 
 QFont TallyFont() {
-  QFont font(kTallyFace, 9, QFont::Bold);
+  // IPAGothic has the fixed pitch and the metrics of the "ＭＳ ゴシック"
+  // that the tally was laid out for.
+  QFont font(QStringLiteral("IPAGothic"), 9, QFont::Bold);
   font.setStyleHint(QFont::TypeWriter);
   return font;
 }

@@ -1,17 +1,15 @@
-// The faces the window asks for: a Japanese-capable default for every
-// control, and the fixed-pitch Gothic of the tally. Which file serves each
-// face is fontconfig's choice; this only names and substitutes.
+// The faces the window asks for: a Japanese proportional Gothic as the
+// default for every control, and a fixed-pitch Gothic for the tally.
 #pragma once
 
 #include <QFont>
 
 namespace morvesta {
 
-// Makes the Japanese default the application's font and maps the tally's
-// Gothic onto IPAGothic where that face is missing. Safe to call again.
+// Makes the Japanese default the application's font. Safe to call again.
 void UseJapaneseFonts();
 
-// "ＭＳ ゴシック", 9 points, bold.
+// The tally's fixed-pitch Gothic, 9 points, bold.
 QFont TallyFont();
 
 }  // namespace morvesta

@@ -1,22 +1,32 @@
 // The real window's share of a run, and what the window costs to open:
-// time to its first paint and peak memory, each against a bare Qt window of
-// as many widgets, measured side by side in child processes.
+// time from exec to its first paint and peak memory, each against a bare
+// Qt window of the same widgets with the same Japanese texts in Qt's default
+// font, measured in child processes, the two interleaved run by run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/sound/sound_player.h"
 #include "window/form1.h"
+#include "window/layout_table.h"
 
 extern char** environ;
 
@@ -65,6 +75,35 @@ long PeakKiB() {
   return kib;
 }
 
+// The window's controls as plain Qt widgets: the same kinds, places and
+// texts, nothing of the window's own fonts, colours or pictures.
+std::unique_ptr<QWidget> BareWindow() {
+  const layout::FormRow& form = layout::Form1Row();
+  constexpr int kTw = layout::kTwipsPerPixel;
+  auto window = std::make_unique<QWidget>();
+  window->setWindowTitle(QString::fromUtf8(form.caption.data(), form.caption.size()));
+  window->resize(form.width / kTw, form.height / kTw);
+  std::map<std::string_view, QWidget*> frames;
+  for (const layout::ControlRow& row : layout::Form1Controls()) {
+    QWidget* parent = row.container.empty() ? window.get() : frames.at(row.container);
+    const QString text = QString::fromUtf8(row.text.data(), row.text.size());
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+      case layout::Kind::Frame:
+        widget = new QFrame(parent);
+        frames[row.name] = widget;
+        break;
+      case layout::Kind::Label: widget = new QLabel(text, parent); break;
+      case layout::Kind::TextBox: widget = new QLineEdit(text, parent); break;
+      case layout::Kind::Button: widget = new QPushButton(text, parent); break;
+      case layout::Kind::PictureBox:
+      case layout::Kind::ImageBox: widget = new QWidget(parent); break;
+    }
+    widget->setGeometry(row.left / kTw, row.top / kTw, row.width / kTw, row.height / kTw);
+  }
+  return window;
+}
+
 // Shows the window and, once its first paint has reached the screen, writes
 // the peak memory so far to `fd` and ends.
 int OpenAndReport(bool bare, int fd, int argc, char** argv) {
@@ -72,12 +111,7 @@ int OpenAndReport(bool bare, int fd, int argc, char** argv) {
   SilentSound sound;
   std::unique_ptr<QWidget> window;
   if (bare) {
-    window = std::make_unique<QWidget>();
-    window->resize(664, 312);
-    for (int i = 0; i < 71; ++i) {
-      auto* label = new QLabel(QStringLiteral("0"), window.get());
-      label->setGeometry((i % 12) * 54, (i / 12) * 50, 50, 20);
-    }
+    window = BareWindow();
   } else {
     window = std::make_unique<Form1>(sound);
   }
@@ -119,30 +153,54 @@ Opening Open(const char* which) {
   return {std::chrono::duration<double, std::milli>(end - start).count(), std::atol(buffer)};
 }
 
-void BM_StartupAgainstABareWindow(benchmark::State& state) {
-  Opening form, bare;
-  int runs = 0;
-  for (auto _ : state) {
-    const Opening f = Open("--open-form");
-    const Opening b = Open("--open-bare");
-    form.ms += f.ms;
-    bare.ms += b.ms;
-    form.peakKiB = std::max(form.peakKiB, f.peakKiB);
-    bare.peakKiB = std::max(bare.peakKiB, b.peakKiB);
-    ++runs;
-  }
-  if (runs == 0 || bare.ms <= 0 || bare.peakKiB <= 0) {
-    state.SkipWithError("a child window did not report");
-    return;
-  }
-  state.counters["form_ms"] = form.ms / runs;
-  state.counters["bare_ms"] = bare.ms / runs;
-  state.counters["time_ratio"] = form.ms / bare.ms;
-  state.counters["form_peak_KiB"] = static_cast<double>(form.peakKiB);
-  state.counters["bare_peak_KiB"] = static_cast<double>(bare.peakKiB);
-  state.counters["memory_ratio"] = static_cast<double>(form.peakKiB) / bare.peakKiB;
+struct Spread {
+  double median, min, max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
 }
-BENCHMARK(BM_StartupAgainstABareWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Pairs of openings, the form's and the bare window's in turn, so that
+// whatever else the machine does falls on both alike.
+void BM_StartupAgainstABareWindow(benchmark::State& state, int pairs) {
+  std::vector<double> time, memory, formMs, bareMs;
+  for (auto _ : state) {
+    for (int i = 0; i < pairs; ++i) {
+      const Opening f = Open("--open-form");
+      const Opening b = Open("--open-bare");
+      if (f.ms <= 0 || b.ms <= 0 || f.peakKiB <= 0 || b.peakKiB <= 0) {
+        state.SkipWithError("a child window did not report");
+        return;
+      }
+      time.push_back(f.ms / b.ms);
+      memory.push_back(static_cast<double>(f.peakKiB) / b.peakKiB);
+      formMs.push_back(f.ms);
+      bareMs.push_back(b.ms);
+    }
+  }
+  const Spread t = SpreadOf(time), m = SpreadOf(memory);
+  state.counters["pairs"] = pairs;
+  state.counters["form_ms"] = SpreadOf(formMs).median;
+  state.counters["bare_ms"] = SpreadOf(bareMs).median;
+  state.counters["time_ratio"] = t.median;
+  state.counters["time_ratio_min"] = t.min;
+  state.counters["time_ratio_max"] = t.max;
+  state.counters["memory_ratio"] = m.median;
+  state.counters["memory_ratio_min"] = m.min;
+  state.counters["memory_ratio_max"] = m.max;
+}
+
+bool BriefRun(int argc, char** argv) {
+  constexpr const char kFlag[] = "--benchmark_min_time=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0) {
+      return std::strtod(argv[i] + sizeof kFlag - 1, nullptr) < 1.0;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 }  // namespace morvesta
@@ -156,6 +214,14 @@ int main(int argc, char** argv) {
                                    one, qtArgv);
   }
   QApplication app(argc, argv);
+  // A full run opens each window 40 times; a brief one (as the test script
+  // asks) three times, to show only that it works.
+  benchmark::RegisterBenchmark("BM_StartupAgainstABareWindow",
+                               morvesta::BM_StartupAgainstABareWindow,
+                               morvesta::BriefRun(argc, argv) ? 3 : 40)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
