@@ -44,13 +44,13 @@ struct CoinStyle {
   Rgb letters;  // the raised lettering
 };
 
-CoinStyle StyleOf(Coin coin) {
-  if (coin == Coin::Heads) return {{102, 102, 157}, {222, 224, 246}};
+CoinStyle StyleOf(CoinPicture coin) {
+  if (coin == CoinPicture::Heads) return {{102, 102, 157}, {222, 224, 246}};
   return {{147, 147, 85}, {248, 244, 196}};
 }
 
 // Lettering drawn as strokes along centre lines, so it needs no font and looks
-// the same wherever the program is built; its shading is DrawCoin's.
+// the same wherever the program is built; its shading is DrawFace's.
 struct Lettering {
   QPainterPath lines;         // centre lines, stroked with round ends
   std::vector<QPointF> dots;  // round dots, such as the one on the i
@@ -118,7 +118,7 @@ Lettering Hundred() {
 }
 
 // Lettering sampled kSamples times per pixel and axis, drawn without
-// anti-aliasing so only geometry decides the samples; colour is DrawCoin's.
+// anti-aliasing so only geometry decides the samples; colour is DrawFace's.
 class Mask {
  public:
   Mask(int scale, const Lettering& t, double grow, QPointF shift) : size_(64 * scale * kSamples) {
@@ -201,11 +201,9 @@ QRgb ToPixel(Rgb c) {
   return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
-}  // namespace
-
-QImage DrawCoin(Coin coin, int scale) {
+QImage DrawFace(CoinPicture coin, int scale) {
   const CoinStyle style = StyleOf(coin);
-  const Lettering text = coin == Coin::Heads ? Nippon() : Hundred();
+  const Lettering text = coin == CoinPicture::Heads ? Nippon() : Hundred();
   // The letters stand up from the face: a lit upper-left bevel, a shaded
   // lower-right one, and a dark edge that falls further to the lower right.
   const Mask fill(scale, text, 0.0, {0, 0});
@@ -251,7 +249,10 @@ QImage DrawCoin(Coin coin, int scale) {
   return image;
 }
 
-QImage DrawBlank(int scale) {
+}  // namespace
+
+QImage DrawCoinPicture(CoinPicture picture, int scale) {
+  if (picture != CoinPicture::Blank) return DrawFace(picture, scale);
   QImage image(64 * scale, 64 * scale, QImage::Format_RGB32);
   image.fill(qRgb(1, 1, 1));
   return image;

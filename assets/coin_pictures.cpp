@@ -3,12 +3,13 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "assets/icon_sizes.h"
+
 namespace morvesta {
 
 QPixmap LoadCoinPicture(CoinPicture which, qreal screen_ratio) {
-  const char* name = "blank";
-  if (which == CoinPicture::Heads) name = "heads";
-  if (which == CoinPicture::Tails) name = "tails";
+  const std::string_view stem = FileStem(which);
+  const QString name = QString::fromLatin1(stem.data(), static_cast<qsizetype>(stem.size()));
   // From 150 % on, shrinking the large drawing looks better than enlarging
   // the small one.
   const bool large = screen_ratio >= 1.5;
@@ -23,7 +24,7 @@ QPixmap LoadCoinPicture(CoinPicture which) {
 
 QIcon MorvestaIcon(int largest) {
   QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256}) {
+  for (int size : kIconSizes) {
     if (size > largest) break;
     icon.addFile(QStringLiteral(":/icons/morvesta-%1.png").arg(size), QSize(size, size));
   }

@@ -1,15 +1,13 @@
-// The coin pictures and the window icon as built into the program. Which box
-// shows which picture, and how it scales it, is left to the window.
+// The coin pictures and the window icon as built into the program, loaded
+// at the size that suits the screen.
 #pragma once
 
 #include <QIcon>
 #include <QPixmap>
 
-namespace morvesta {
+#include "assets/coin_picture.h"
 
-// The three pictures a coin box can show; which box shows which is the
-// window's choice.
-enum class CoinPicture { Heads, Tails, Blank };
+namespace morvesta {
 
 // The picture, 64 × 64 device-independent pixels. On screens at 150 % and
 // more it is the 128 × 128 drawing with a device pixel ratio of 2, so that
@@ -19,8 +17,8 @@ QPixmap LoadCoinPicture(CoinPicture which, qreal screen_ratio);
 // As above, for the ratio of the application's primary screen.
 QPixmap LoadCoinPicture(CoinPicture which);
 
-// The bar chart at every size the desktop may ask for, 16 to 256 pixels, or
-// only those up to `largest`.
+// The bar chart at every size it is drawn at (kIconSizes), or only those up
+// to `largest`.
 QIcon MorvestaIcon(int largest = 256);
 
 }  // namespace morvesta

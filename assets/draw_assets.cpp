@@ -6,11 +6,10 @@
 #include <cstdio>
 
 #include "assets/coin_art.h"
+#include "assets/icon_sizes.h"
 #include "assets/image_files.h"
 
 namespace {
-
-using morvesta::art::Coin;
 
 bool Write(const QDir& dir, const QString& name, const QByteArray& bytes) {
   const QString path = dir.filePath(name);
@@ -33,15 +32,14 @@ int main(int argc, char** argv) {
   for (int scale : {1, 2}) {
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
     const int dots_per_metre = 3780 * scale;  // 96 dots per inch, or 192
-    ok &= Write(dir, "heads" + suffix + ".bmp",
-                art::EncodeBmp(art::DrawCoin(Coin::Heads, scale), dots_per_metre));
-    ok &= Write(dir, "tails" + suffix + ".bmp",
-                art::EncodeBmp(art::DrawCoin(Coin::Tails, scale), dots_per_metre));
-    ok &= Write(dir, "blank" + suffix + ".bmp",
-                art::EncodeBmp(art::DrawBlank(scale), dots_per_metre));
+    for (morvesta::CoinPicture picture : morvesta::kCoinPictures) {
+      const std::string_view stem = morvesta::FileStem(picture);
+      ok &= Write(dir, QString::fromLatin1(stem.data(), stem.size()) + suffix + ".bmp",
+                  art::EncodeBmp(art::DrawCoinPicture(picture, scale), dots_per_metre));
+    }
   }
   ok &= Write(dir, "morvesta.ico", art::EncodeIco16(art::DrawIcon(32)));
-  for (int size : {16, 32, 48, 64, 128, 256}) {
+  for (int size : morvesta::kIconSizes) {
     ok &= Write(dir, QStringLiteral("hicolor/%1x%1/apps/morvesta.png").arg(size),
                 art::EncodePalettePng(art::DrawIcon(size)));
   }
