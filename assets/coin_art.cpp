@@ -260,8 +260,7 @@ QImage DrawCoinPicture(CoinPicture picture, int scale) {
 
 namespace {
 
-// One bar of the icon on the 32-pixel design grid; where it lands at other
-// sizes is Grid's business.
+// One bar of the icon on the 32-pixel design grid.
 struct Bar {
   int column;  // leftmost column on the 32-pixel grid
   int top;     // top row there; every bar ends on row 30

@@ -1,5 +1,6 @@
 // Writes images as the exact bytes of BMP, ICO and PNG files, with no
-// dependence on Qt's or any library's encoders; drawing them is coin_art's job.
+// dependence on Qt's or any library's encoders, so that the committed files
+// are the same wherever they are made.
 #pragma once
 
 #include <QByteArray>
@@ -8,8 +9,7 @@
 
 namespace morvesta::art {
 
-// An image that a format below cannot hold as asked; whether to give up is
-// the caller's choice.
+// An image that a format below cannot hold as asked.
 class EncodeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -87,7 +87,9 @@ void Experiment::RecordTrial() {
   const float w = window_.DrawingWidth(CounterBar(k));
   const float h = window_.DrawingHeight(CounterBar(k));
   const Colour barColour = ComposeColour(256, 96, 96);
-  // Divide first, as the bar has always been drawn: W / planned * count.
+  // Divide first, W / planned * count, in single precision: the order and
+  // the precision decide on which pixel a bar ends when the share does not
+  // fall on one exactly.
   const float x2 = w / static_cast<float>(TrialsPlanned) * static_cast<float>(HeadTally[k]);
   window_.FillBox(CounterBar(k), 0.0f, 0.0f, x2, h, barColour);
   window_.Refresh(CounterBar(k));

@@ -1,6 +1,6 @@
 // A box that shows one picture, either at its own size from the top-left
-// corner or stretched to the box. Which picture it shows is the caller's.
-// Pictures are shared handles; the box only reads them.
+// corner or stretched to the box. Pictures are shared handles; the box only
+// reads them.
 #pragma once
 
 #include <QPixmap>

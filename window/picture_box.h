@@ -1,6 +1,6 @@
 // A surface the program draws bars on: what is drawn is kept in a memory
-// image of its inner area, so it survives being covered. Drawing is in twips.
-// When the drawing reaches the screen is left to the caller (Refresh).
+// image of its inner area, so it survives being covered. Drawing is in twips
+// and reaches the screen at the next Refresh.
 #pragma once
 
 #include <QFrame>

@@ -6,10 +6,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/sound/sound_player.h"
+
 namespace morvesta {
 namespace {
 
-constexpr qint64 kPumpIntervalMs = 20;
+// Often enough that a run which refreshes without pause still hands the
+// window its events well within kKeepAliveEvery; seldom enough to cost
+// little after every repaint.
+constexpr qint64 kPumpIntervalMs = kKeepAliveEvery.count() * 2 / 5;
 
 bool IsInput(QEvent::Type type) {
   switch (type) {

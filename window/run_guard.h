@@ -1,7 +1,6 @@
 // Keeps the window alive while a run holds the event thread: handles the
 // window system's own events (repaints, the desktop's pings, the close
 // request) but drops every click and key press meant for the run.
-// What a close request or 終了 does during a run is left to Form1.
 #pragma once
 
 #include <QElapsedTimer>
@@ -34,8 +33,8 @@ class RunGuard final : public QObject {
   // Handles what is pending, with input dropped. Does nothing outside a run,
   // and nothing when called again from within itself.
   void KeepAlive();
-  // KeepAlive, unless the last one was less than 20 ms ago: cheap enough to
-  // call after every repaint.
+  // KeepAlive, unless the last one was very recent: cheap enough to call
+  // after every repaint.
   void KeepAliveIfDue();
 
  protected:

@@ -1,6 +1,6 @@
 // Draws the toss sound: a lighter's lid clicking open on its metal case,
 // then the flint wheel's short rasp, all ringing out and fading to silence.
-// Writes a 16-bit, 44.1 kHz mono WAV; playing it is the program's business.
+// Writes a 16-bit, 44.1 kHz mono WAV.
 #include <sndfile.h>
 
 #include <algorithm>

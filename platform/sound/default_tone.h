@@ -1,5 +1,5 @@
 // The program's own toss sound, made in code: a short soft tone that plays
-// when "lighter.wav" cannot be. It leaves the playing to others.
+// when "lighter.wav" cannot be.
 #pragma once
 
 #include "platform/sound/pcm_sound.h"

@@ -1,10 +1,11 @@
 // Paces the calls of the window's keepAlive while a sound is waited for,
-// and waits in silence when there is nothing to play. What keepAlive does
-// (and that it may end the process) is the window's business.
+// and waits in silence when there is nothing to play.
 #pragma once
 
 #include <chrono>
 #include <functional>
+
+#include "platform/sound/sound_player.h"
 
 namespace morvesta {
 
@@ -12,9 +13,9 @@ using SoundClock = std::chrono::steady_clock;
 
 class KeepAliveTicker {
  public:
-  // Well inside the 50 ms that the window allows, so that a late wake-up
-  // of the waiting thread still keeps it in time.
-  static constexpr std::chrono::milliseconds kEvery{10};
+  // Well inside kKeepAliveEvery, so that a late wake-up of the waiting
+  // thread still keeps it in time.
+  static constexpr std::chrono::milliseconds kEvery = kKeepAliveEvery / 5;
 
   explicit KeepAliveTicker(const std::function<void()>& keepAlive)
       : keepAlive_(keepAlive), last_(SoundClock::now()) {}

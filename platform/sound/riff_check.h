@@ -1,6 +1,6 @@
 // Checks the chunk layout of a RIFF/WAVE file: that it is one, and that its
-// sample data is all there. Decoding the samples is left to libsndfile,
-// which would quietly play a cut-off file as a shorter sound.
+// sample data is all there, since libsndfile would quietly play a cut-off
+// file as a shorter sound.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Where the toss sound's file is looked for, and which of those places has
-// it. It only finds the file; reading it is the decoder's business.
+// it.
 #pragma once
 
 #include <filesystem>

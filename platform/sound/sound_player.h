@@ -2,9 +2,14 @@
 // hands it the means to stay alive (keepAlive) while it waits.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace morvesta {
+
+// The longest that a run may keep the window from its events: 終了 and the
+// close box act within this, and a window manager never sees it hang.
+inline constexpr std::chrono::milliseconds kKeepAliveEvery{50};
 
 class SoundPlayer {
  public:
@@ -12,7 +17,7 @@ class SoundPlayer {
 
   // Plays the sound and returns once it has been heard to its end (or, when
   // it cannot be played, once its length has passed in silence). While it
-  // waits it calls keepAlive at least every 50 ms; keepAlive may end the
+  // waits it calls keepAlive at least every kKeepAliveEvery; keepAlive may end the
   // process but must not re-enter Play.
   virtual void Play(const std::function<void()>& keepAlive) = 0;
 
