@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/brief_run.h"
 #include "platform/sound/pcm_sound.h"
 #include "platform/sound/sample_format.h"
 #include "platform/sound/toss_sound.h"
@@ -149,20 +150,10 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
   fs::remove_all(dir);
 }
 
-bool BriefRun(int argc, char** argv) {
-  constexpr const char kFlag[] = "--benchmark_min_time=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0) {
-      return std::strtod(argv[i] + sizeof kFlag - 1, nullptr) < 1.0;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int tosses = BriefRun(argc, argv) ? 3 : 40;
+  const int tosses = morvesta::bench::BriefRun(argc, argv) ? 3 : 40;
   for (ServerKind kind : morvesta::testing::kAllServerKinds) {
     for (bool shortSound : {false, true}) {
       const std::string name = std::string("BM_Toss/") + morvesta::testing::KindName(kind) +

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/brief_run.h"
 #include "platform/sound/sound_player.h"
 #include "window/form1.h"
 #include "window/layout_table.h"
@@ -192,16 +193,6 @@ void BM_StartupAgainstABareWindow(benchmark::State& state, int pairs) {
   state.counters["memory_ratio_max"] = m.max;
 }
 
-bool BriefRun(int argc, char** argv) {
-  constexpr const char kFlag[] = "--benchmark_min_time=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0) {
-      return std::strtod(argv[i] + sizeof kFlag - 1, nullptr) < 1.0;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 }  // namespace morvesta
 
@@ -218,7 +209,7 @@ int main(int argc, char** argv) {
   // asks) three times, to show only that it works.
   benchmark::RegisterBenchmark("BM_StartupAgainstABareWindow",
                                morvesta::BM_StartupAgainstABareWindow,
-                               morvesta::BriefRun(argc, argv) ? 3 : 40)
+                               morvesta::bench::BriefRun(argc, argv) ? 3 : 40)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

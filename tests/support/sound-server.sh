@@ -47,6 +47,15 @@ stop_server() {
   rm -f "$dir/pid"
 }
 
+# PulseAudio with only the given startup script, in the folder's own HOME,
+# configuration and runtime folder, as the leader of its process group.
+run_pulseaudio() {
+  HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config \
+    setsid pulseaudio -n -F "$1" --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no </dev/null >"$dir/server.log" 2>&1 &
+  echo $! >"$dir/pid"
+}
+
 start_null() {
   sink=morvesta_test
   address=unix:$dir/runtime/native
@@ -60,10 +69,7 @@ load-module module-null-source source_name=morvesta_silence
 load-module module-loopback source=morvesta_silence sink=$sink latency_msec=20
 set-default-sink $sink
 PA
-  HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime \
-    setsid pulseaudio -n -F "$dir/startup.pa" --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no </dev/null >"$dir/server.log" 2>&1 &
-  echo $! >"$dir/pid"
+  run_pulseaudio "$dir/startup.pa"
 }
 
 start_stock() {
@@ -73,10 +79,7 @@ start_stock() {
   # that a machine that has one still gets only the dummy output.
   grep -v -E 'load-module module-(udev-detect|detect|alsa-|bluetooth-|jackdbus-detect)' \
     /etc/pulse/default.pa >"$dir/default.pa"
-  HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config \
-    setsid pulseaudio -n -F "$dir/default.pa" --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no </dev/null >"$dir/server.log" 2>&1 &
-  echo $! >"$dir/pid"
+  run_pulseaudio "$dir/default.pa"
 }
 
 start_pipewire() {
