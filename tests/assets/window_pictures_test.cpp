@@ -87,19 +87,9 @@ TEST_F(WindowPicturesTest, SampleCoinsAtHalfSizeAndTheHiddenBlank) {
 }
 
 TEST_F(WindowPicturesTest, WindowIconIsTheBarChart) {
-  const QImage icon =
-      form.windowIcon().pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-  const QImage ico = LoadAsset("morvesta.ico").convertToFormat(QImage::Format_ARGB32);
+  const QImage icon = form.windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
   ASSERT_EQ(icon.size(), QSize(32, 32));
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const QRgb a = icon.pixel(x, y), b = ico.pixel(x, y);
-      ASSERT_EQ(qAlpha(a), qAlpha(b)) << x << "," << y;
-      if (qAlpha(a) != 0) {
-        ASSERT_EQ(a, b) << x << "," << y;
-      }
-    }
-  }
+  EXPECT_TRUE(SameIcon(icon, LoadAsset("morvesta.ico")));
 }
 
 }  // namespace
