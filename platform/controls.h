@@ -1,41 +1,64 @@
-// Names and indices by which the engine addresses the window's controls.
-// Which widget stands behind an address is the window's business alone.
+// The addresses of the window's controls: a name, and an index for the
+// elements of a control array. The engine reaches its working controls by
+// address, the window's layout gives each control its address, and the
+// widgets and the tests' recording window are named by the address's text.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace morvesta {
 
-// The working controls, under their design names.
+// Every name a control of the window goes by, each written once here; the
+// engine works with the first seven.
+#define MORVESTA_CONTROL_NAMES(X)                                   \
+  X(CountText)    /* the count of each tally row */                 \
+  X(ProbBox)      /* the share of the planned trials of each row */ \
+  X(CounterBar)   /* the bar of each row */                         \
+  X(CoinPic)      /* the coins of the latest toss */                \
+  X(CoinSample)   /* the heads, tails and blank pictures */         \
+  X(AutoTrialNum) /* trial count, then the running trial number */  \
+  X(maisu)        /* coins per toss */                              \
+  X(StartButton)                                                    \
+  X(ExitButton)                                                     \
+  X(Frame1)                                                         \
+  X(Frame2)                                                         \
+  X(Frame3)                                                         \
+  X(Label1)                                                         \
+  X(Label2)                                                         \
+  X(Label3)                                                         \
+  X(Label5)                                                         \
+  X(Label6)                                                         \
+  X(Label7)
+
 enum class ControlName : std::uint8_t {
-  CountText,     // labels 0..10: count of each tally row
-  ProbBox,       // labels 0..10: relative frequency of each row
-  CounterBar,    // picture boxes 0..10: the bar of each row
-  CoinPic,       // image boxes 0..9: the coins of the latest toss
-  CoinSample,    // image boxes 0..2: heads, tails and blank pictures
-  AutoTrialNum,  // text box: trial count, then the running trial number
-  maisu,         // text box: coins per toss
+#define MORVESTA_CONTROL_ENUMERATOR(name) name,
+  MORVESTA_CONTROL_NAMES(MORVESTA_CONTROL_ENUMERATOR)
+#undef MORVESTA_CONTROL_ENUMERATOR
 };
 
 struct ControlRef {
   ControlName name;
-  std::int16_t index = 0;
+  std::int16_t index = -1;  // -1 for a control that is not an element of an array
 
-  friend bool operator==(const ControlRef&, const ControlRef&) = default;
+  friend constexpr auto operator<=>(const ControlRef&, const ControlRef&) = default;
 };
 
-constexpr std::string_view ControlNameText(ControlName name) {
-  switch (name) {
-    case ControlName::CountText: return "CountText";
-    case ControlName::ProbBox: return "ProbBox";
-    case ControlName::CounterBar: return "CounterBar";
-    case ControlName::CoinPic: return "CoinPic";
-    case ControlName::CoinSample: return "CoinSample";
-    case ControlName::AutoTrialNum: return "AutoTrialNum";
-    case ControlName::maisu: return "maisu";
-  }
-  return "?";
+// "CountText(4)" for an element of an array, "maisu" for a control on its own.
+inline std::string AddressText(ControlRef address) {
+  constexpr std::string_view kNames[] = {
+#define MORVESTA_CONTROL_TEXT(name) #name,
+      MORVESTA_CONTROL_NAMES(MORVESTA_CONTROL_TEXT)
+#undef MORVESTA_CONTROL_TEXT
+  };
+  std::string text(kNames[static_cast<std::size_t>(address.name)]);
+  if (address.index >= 0) text += "(" + std::to_string(address.index) + ")";
+  return text;
 }
+
+#undef MORVESTA_CONTROL_NAMES
 
 }  // namespace morvesta

@@ -15,7 +15,7 @@ namespace morvesta {
 namespace {
 
 // The fonts must be in place before the first label measures itself.
-FormControls Build(QWidget& form) {
+FormWidgets Build(QWidget& form) {
   UseJapaneseFonts();
   InstallAccessibility();
   const layout::FormRow& row = layout::Form1Row();
@@ -51,13 +51,15 @@ QString OverflowMessage() {
 Form1::Form1(SoundPlayer& sound)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      controls_(Build(*this)),
-      guard_(controls_.exitButton),
+      widgets_(Build(*this)),
+      guard_(widgets_.At<QPushButton>({ControlName::ExitButton})),
       sound_(sound),
-      ops_(controls_, sound, guard_),
+      ops_(widgets_, sound, guard_),
       experiment_(ops_, random_) {
-  connect(controls_.startButton, &QPushButton::clicked, this, &Form1::StartClicked);
-  connect(controls_.exitButton, &QPushButton::clicked, this, &Form1::ExitClicked);
+  connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
+          &Form1::StartClicked);
+  connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,
+          &Form1::ExitClicked);
 }
 
 void Form1::StartClicked() {

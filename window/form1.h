@@ -18,7 +18,7 @@ class Form1 final : public QWidget {
  public:
   explicit Form1(SoundPlayer& sound);
 
-  const FormControls& controls() const { return controls_; }
+  const FormWidgets& widgets() const { return widgets_; }
   const Experiment& experiment() const { return experiment_; }
   bool running() const { return guard_.running(); }
 
@@ -30,7 +30,7 @@ class Form1 final : public QWidget {
   void StartClicked();
   void ExitClicked();
 
-  FormControls controls_;
+  FormWidgets widgets_;
   RunGuard guard_;
   SoundPlayer& sound_;
   QtWindowOps ops_;

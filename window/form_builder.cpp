@@ -1,9 +1,8 @@
 #include "window/form_builder.h"
 
-#include <QFrame>
-#include <QHash>
 #include <algorithm>
-#include <string>
+#include <stdexcept>
+#include <vector>
 
 #include "window/fonts.h"
 
@@ -15,12 +14,6 @@ using layout::Kind;
 
 int TwipsToPixel(int twips) {
   return (twips + layout::kTwipsPerPixel / 2) / layout::kTwipsPerPixel;
-}
-
-QString Address(const ControlRow& row) {
-  QString name = QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()));
-  if (row.index >= 0) name += QStringLiteral("(%1)").arg(row.index);
-  return name;
 }
 
 QString Text(std::string_view text) {
@@ -83,24 +76,6 @@ QWidget* MakeWidget(QWidget* parent, const ControlRow& row, const SamplePictures
   return nullptr;
 }
 
-template <typename T, std::size_t N>
-void Put(std::array<T*, N>& array, const ControlRow& row, QWidget* widget) {
-  array.at(static_cast<std::size_t>(row.index)) = static_cast<T*>(widget);
-}
-
-void File(FormControls& controls, const ControlRow& row, QWidget* widget) {
-  const std::string_view name = row.name;
-  if (name == "CountText") Put(controls.countText, row, widget);
-  if (name == "ProbBox") Put(controls.probBox, row, widget);
-  if (name == "CounterBar") Put(controls.counterBar, row, widget);
-  if (name == "CoinPic") Put(controls.coinPic, row, widget);
-  if (name == "CoinSample") Put(controls.coinSample, row, widget);
-  if (name == "AutoTrialNum") controls.autoTrialNum = static_cast<QLineEdit*>(widget);
-  if (name == "maisu") controls.maisu = static_cast<QLineEdit*>(widget);
-  if (name == "StartButton") controls.startButton = static_cast<QPushButton*>(widget);
-  if (name == "ExitButton") controls.exitButton = static_cast<QPushButton*>(widget);
-}
-
 }  // namespace
 
 QRect TwipsToPixels(int left, int top, int width, int height) {
@@ -109,34 +84,33 @@ QRect TwipsToPixels(int left, int top, int width, int height) {
   return QRect(x, y, TwipsToPixel(left + width) - x, TwipsToPixel(top + height) - y);
 }
 
-FormControls BuildForm(QWidget& form, std::span<const ControlRow> rows,
-                       const SamplePictures& samples) {
-  FormControls controls;
-  QHash<QString, QWidget*> frames;
+FormWidgets BuildForm(QWidget& form, std::span<const ControlRow> rows,
+                      const SamplePictures& samples) {
+  FormWidgets widgets;
   std::vector<std::pair<int, QWidget*>> tabStops;
   for (const ControlRow& row : rows) {
-    QWidget* parent = row.container.empty() ? &form : frames.value(Text(row.container));
-    Q_ASSERT(parent);
+    // A frame comes before what it holds.
+    QWidget* parent = row.container ? widgets.At<QFrame>({*row.container}) : &form;
     QWidget* widget = MakeWidget(parent, row, samples);
-    widget->setObjectName(Address(row));
+    if (!widgets.byAddress_.emplace(row.address, widget).second) {
+      throw std::logic_error("two controls at " + AddressText(row.address));
+    }
+    widget->setObjectName(QString::fromStdString(AddressText(row.address)));
     widget->setGeometry(TwipsToPixels(row.left, row.top, row.width, row.height));
     // After the geometry, so that the label grows from its stored corner.
     if (row.flags & layout::kAutoSize) widget->adjustSize();
     SetColours(*widget, row);
     if (!row.description.empty()) widget->setAccessibleDescription(Text(row.description));
-    if (row.kind == Kind::Frame) frames.insert(widget->objectName(), widget);
     if (row.tab >= 0 && (widget->focusPolicy() & Qt::TabFocus)) {
       tabStops.emplace_back(row.tab, widget);
     }
-    File(controls, row, widget);
-    controls.all.push_back(widget);
   }
   std::sort(tabStops.begin(), tabStops.end());
   for (std::size_t i = 1; i < tabStops.size(); ++i) {
     QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
   }
   if (!tabStops.empty()) tabStops.front().second->setFocus(Qt::OtherFocusReason);
-  return controls;
+  return widgets;
 }
 
 }  // namespace morvesta

@@ -1,15 +1,20 @@
-// Makes the window's widgets from the layout table and hands back the working
-// controls by name. Events, and what the controls do at run time, belong to
-// Form1 and the window operations.
+// Makes the window's widgets from the layout table and hands them back by
+// address. Events, and what the controls do at run time, belong to Form1 and
+// the window operations.
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <array>
+#include <QWidget>
+#include <cstddef>
+#include <map>
 #include <span>
-#include <vector>
+#include <stdexcept>
+#include <string>
 
+#include "platform/controls.h"
 #include "window/image_box.h"
 #include "window/layout_table.h"
 #include "window/picture_box.h"
@@ -17,29 +22,51 @@
 
 namespace morvesta {
 
-// The working controls by name and index, for the window operations and the
-// tests; the widgets themselves belong to the form they were built on.
-struct FormControls {
-  std::array<QLabel*, 11> countText{};
-  std::array<QLabel*, 11> probBox{};
-  std::array<PictureBox*, 11> counterBar{};
-  std::array<ImageBox*, 10> coinPic{};
-  std::array<ImageBox*, 3> coinSample{};
-  QLineEdit* autoTrialNum = nullptr;
-  QLineEdit* maisu = nullptr;
-  QPushButton* startButton = nullptr;
-  QPushButton* exitButton = nullptr;
-  // Every widget, in the order of the table it was built from.
-  std::vector<QWidget*> all;
+class FormWidgets;
+
+// Builds `controls` on `form`, in table order, sets their tab order and
+// gives the image boxes their first pictures. Throws std::logic_error if two
+// rows share an address.
+FormWidgets BuildForm(QWidget& form, std::span<const layout::ControlRow> controls,
+                      const SamplePictures& samples);
+
+// The widgets of a built window by address: how Form1, the window operations
+// and the tests find a control. The widgets belong to the form they were
+// built on.
+class FormWidgets {
+ public:
+  // The widget at `address`, as the class its kind is built as: QFrame,
+  // QLabel, QLineEdit, QPushButton, PictureBox or ImageBox. Throws
+  // std::out_of_range if no control has that address or it is of another
+  // class.
+  template <typename T = QWidget>
+  T* At(ControlRef address) const {
+    const auto found = byAddress_.find(address);
+    if (found == byAddress_.end()) {
+      throw std::out_of_range("no control " + AddressText(address));
+    }
+    T* widget = qobject_cast<T*>(found->second);
+    if (!widget) {
+      throw std::out_of_range(AddressText(address) + " is not a " +
+                              T::staticMetaObject.className());
+    }
+    return widget;
+  }
+
+  // Every control with its address, in the order of the addresses.
+  auto begin() const { return byAddress_.begin(); }
+  auto end() const { return byAddress_.end(); }
+  std::size_t size() const { return byAddress_.size(); }
+
+ private:
+  friend FormWidgets BuildForm(QWidget&, std::span<const layout::ControlRow>,
+                               const SamplePictures&);
+
+  std::map<ControlRef, QWidget*> byAddress_;
 };
 
 // Twips to pixels, rounding each edge so that boxes that abut in twips abut
 // on screen too.
 QRect TwipsToPixels(int left, int top, int width, int height);
-
-// Builds `controls` on `form`, in table order, sets their tab order and
-// gives the image boxes their first pictures.
-FormControls BuildForm(QWidget& form, std::span<const layout::ControlRow> controls,
-                       const SamplePictures& samples);
 
 }  // namespace morvesta

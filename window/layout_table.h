@@ -1,12 +1,14 @@
-// The window's layout as data: every control with its kind, container,
+// The window's layout as data: every control with its kind, container, address,
 // place and size in twips, text, colours and settings, in stored order.
 // Turning these rows into widgets is the builder's job, not this table's.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "platform/controls.h"
 #include "platform/window_ops.h"
 
 namespace morvesta::layout {
@@ -31,14 +33,16 @@ enum Flag : std::uint8_t {
 // A colour the layout leaves to the kind's default.
 inline constexpr Colour kDefaultColour = 0xFFFFFFFF;
 
+// The container of a control placed on the window itself rather than in a frame.
+inline constexpr std::optional<ControlName> kOnForm = std::nullopt;
+
 // One control as laid out: everything it is when the window opens. What it
 // becomes at run time is up to the window operations.
 struct ControlRow {
   Kind kind;
-  std::string_view container;  // the frame's name, or empty for the window itself
-  std::string_view name;
-  std::int16_t index;            // -1 for a control that is not an array element
-  int left, top, width, height;  // twips, from the container's top-left corner
+  std::optional<ControlName> container;  // the frame's name, or kOnForm
+  ControlRef address;                    // unique within the window
+  int left, top, width, height;          // twips, from the container's top-left corner
   std::string_view text;
   Colour back, fore;  // &H00BBGGRR&, or kDefaultColour
   std::uint8_t flags;

@@ -12,8 +12,8 @@ namespace morvesta {
 
 class QtWindowOps final : public WindowOps {
  public:
-  QtWindowOps(const FormControls& controls, SoundPlayer& sound, RunGuard& guard)
-      : controls_(controls), sound_(sound), guard_(guard) {}
+  QtWindowOps(const FormWidgets& widgets, SoundPlayer& sound, RunGuard& guard)
+      : widgets_(widgets), sound_(sound), guard_(guard) {}
 
   std::string GetText(ControlRef box) override;
   void SetText(ControlRef box, std::string_view text) override;
@@ -28,13 +28,7 @@ class QtWindowOps final : public WindowOps {
   void PlayTossSound() override;
 
  private:
-  QWidget* Widget(ControlRef control) const;
-  QLineEdit* TextBox(ControlRef box) const;
-  QLabel* Label(ControlRef label) const;
-  ImageBox* Image(ControlRef image) const;
-  PictureBox* Bar(ControlRef box) const;
-
-  const FormControls& controls_;
+  const FormWidgets& widgets_;
   SoundPlayer& sound_;
   RunGuard& guard_;
 };

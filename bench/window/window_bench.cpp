@@ -45,9 +45,9 @@ void BM_RunOf1000TrialsOfTenCoins(benchmark::State& state) {
   }
   double seconds = 0;
   for (auto _ : state) {
-    form.controls().autoTrialNum->setText(QString::number(kTrials));
+    form.widgets().At<QLineEdit>({ControlName::AutoTrialNum})->setText(QString::number(kTrials));
     const auto start = std::chrono::steady_clock::now();
-    form.controls().startButton->click();
+    form.widgets().At<QPushButton>({ControlName::StartButton})->click();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["us_per_trial"] =

@@ -11,16 +11,21 @@
 namespace morvesta::testing {
 namespace {
 
+using N = ControlName;
+
 // A shown window with helpers that cut its coin strip into boxes; the window
 // and its run are FormTest's.
 class WindowPicturesTest : public FormTest {
  protected:
   // The ten coin boxes as one grab of the frame that holds them.
   QImage Strip() const {
-    QRect strip = c.coinPic[0]->geometry();
-    for (ImageBox* box : c.coinPic) strip = strip.united(box->geometry());
-    return c.coinPic[0]->parentWidget()->grab(strip).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    QRect strip = At(N::CoinPic, 0)->geometry();
+    for (int i = 1; i < 10; ++i) strip = strip.united(At(N::CoinPic, i)->geometry());
+    return At(N::CoinPic, 0)
+        ->parentWidget()
+        ->grab(strip)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
   }
   int Ratio() const { return qRound(Strip().devicePixelRatio()); }
   // The committed picture that a screen at this ratio shows.
@@ -43,8 +48,8 @@ TEST_F(WindowPicturesTest, TenJoinedBlackSquaresBeforeARun) {
 }
 
 TEST_F(WindowPicturesTest, ThreeCoinsShowThreeDiscsAndSevenBlackSquares) {
-  Type(c.maisu, "3");
-  Type(c.autoTrialNum, "1");
+  Type(At<QLineEdit>(N::maisu), "3");
+  Type(At<QLineEdit>(N::AutoTrialNum), "1");
   Start();
   ASSERT_EQ(sound.plays, 1);
   const QImage strip = Strip();
@@ -69,7 +74,7 @@ TEST_F(WindowPicturesTest, SampleCoinsAtHalfSizeAndTheHiddenBlank) {
   for (const auto& [index, name] : kSamples) {
     SCOPED_TRACE(name);
     const QImage shown =
-        c.coinSample[index]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        At<ImageBox>(N::CoinSample, index)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int side = 32 * Ratio();
     ASSERT_EQ(shown.size(), QSize(side, side));
     // Smoothly scaled: close to the picture shrunk by averaging.
@@ -81,7 +86,8 @@ TEST_F(WindowPicturesTest, SampleCoinsAtHalfSizeAndTheHiddenBlank) {
     EXPECT_LT(total / (side * side), 12);
     EXPECT_TRUE(IsPureBlack(shown.pixel(0, 0)) && IsPureBlack(shown.pixel(side - 1, side - 1)));
   }
-  const auto* hidden = dynamic_cast<const PixmapPicture*>(c.coinSample[2]->picture().get());
+  const auto* hidden =
+      dynamic_cast<const PixmapPicture*>(At<ImageBox>(N::CoinSample, 2)->picture().get());
   ASSERT_NE(hidden, nullptr);
   EXPECT_TRUE(hidden->pixmap().toImage().convertToFormat(QImage::Format_RGB32) == File("blank"));
 }

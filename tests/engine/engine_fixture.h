@@ -1,5 +1,5 @@
 // A fresh experiment on a recording window, with the helpers the engine
-// tests share for reading the log back.
+// tests share for reading the calls back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,36 +14,48 @@
 
 namespace morvesta::testing {
 
-inline ControlRef Ref(ControlName name, int index = 0) {
+// The address of element `index` of an array, or of a control on its own.
+inline ControlRef Ref(ControlName name, int index = -1) {
   return {name, static_cast<std::int16_t>(index)};
+}
+
+// The faces `window` was shown, in order, as "heads"/"tails" for every
+// SetPicture of a coin box that is not a blanking.
+inline std::vector<std::string> FacesShown(const RecordingWindow& window) {
+  std::vector<std::string> faces;
+  for (const Call& call : window.calls()) {
+    if (call.op != Op::SetPicture || call.control->name != ControlName::CoinPic) continue;
+    if (call.text != "blank") faces.push_back(call.text);
+  }
+  return faces;
 }
 
 class EngineTest : public ::testing::Test {
  protected:
-  std::string& Text(ControlName name, int index = 0) { return window[Ref(name, index)].text; }
+  std::string& Text(ControlName name, int index = -1) { return window[Ref(name, index)].text; }
 
-  // Log lines that start with `prefix`, in order.
-  std::vector<std::string> LogOf(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    for (const auto& line : window.log()) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  // The calls of operation `op`, in order.
+  std::vector<Call> CallsOf(Op op) const {
+    std::vector<Call> calls;
+    for (const Call& call : window.calls()) {
+      if (call.op == op) calls.push_back(call);
     }
-    return lines;
+    return calls;
+  }
+  // The same, on controls named `name` only.
+  std::vector<Call> CallsOf(Op op, ControlName name) const {
+    std::vector<Call> calls;
+    for (const Call& call : CallsOf(op)) {
+      if (call.control && call.control->name == name) calls.push_back(call);
+    }
+    return calls;
   }
 
   int TallySum() const {
     return std::accumulate(experiment.HeadTally.begin(), experiment.HeadTally.end(), 0);
   }
 
-  // The faces shown, in order, as "heads"/"tails" for every face SetPicture.
-  std::vector<std::string> FacesShown() const {
-    std::vector<std::string> faces;
-    for (const auto& line : LogOf("SetPicture CoinPic")) {
-      const std::string name = line.substr(line.rfind(' ') + 1);
-      if (name != "blank") faces.push_back(name);
-    }
-    return faces;
-  }
+  std::vector<std::string> FacesShown() const { return testing::FacesShown(window); }
 
   RecordingWindow window;
   UniformRandom random;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
-#include "platform/value_steps.h"
+#include "platform/overflow.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace morvesta::testing {
@@ -10,7 +11,6 @@ namespace {
 
 using N = ControlName;
 constexpr float W = RecordingWindow::kBarWidth;
-constexpr float H = RecordingWindow::kBarHeight;
 
 class RecordTest : public EngineTest {
  protected:
@@ -29,18 +29,14 @@ TEST_F(RecordTest, FirstOfAHundredTrialsChangesOnlyItsRow) {
   EXPECT_EQ(Text(N::CountText, 4), " 1");
   EXPECT_EQ(Text(N::ProbBox, 4), "0.01");
   ASSERT_EQ(window[Ref(N::CounterBar, 4)].boxes.size(), 1u);
-  const DrawnBox bar = window[Ref(N::CounterBar, 4)].boxes[0];
-  EXPECT_EQ(bar.x1, 0);
-  EXPECT_EQ(bar.y1, 0);
-  EXPECT_EQ(bar.x2, W / 100.0f);
-  EXPECT_EQ(bar.y2, H);
-  EXPECT_EQ(bar.colour, 255u + 96u * 256u + 96u * 65536u);
-  for (const auto& line : window.log()) {
-    if (line.rfind("GetText maisu", 0) == 0) continue;
-    EXPECT_TRUE(line.find("(4)") != std::string::npos ||
-                line.find("AutoTrialNum") != std::string::npos)
-        << line;
+  // 4840 / 100 * 1, in the red of ComposeColour(256, 96, 96): 255 + 96 * 256 + 96 * 65536.
+  EXPECT_EQ(window[Ref(N::CounterBar, 4)].boxes[0], (DrawnBox{0, 0, 48.4f, 120, 6316287}));
+  std::set<ControlRef> touched;
+  for (const Call& call : window.calls()) {
+    if (call != Call{Op::GetText, Ref(N::maisu)}) touched.insert(*call.control);
   }
+  EXPECT_EQ(touched, (std::set<ControlRef>{Ref(N::AutoTrialNum), Ref(N::CountText, 4),
+                                           Ref(N::CounterBar, 4), Ref(N::ProbBox, 4)}));
 }
 
 TEST_F(RecordTest, OneTrialPlannedFillsTheWholeWidth) {
@@ -48,20 +44,22 @@ TEST_F(RecordTest, OneTrialPlannedFillsTheWholeWidth) {
   Record(1, 0);
   EXPECT_EQ(Text(N::CountText, 0), " 1");
   EXPECT_EQ(Text(N::ProbBox, 0), "1.00");
-  EXPECT_EQ(window[Ref(N::CounterBar, 0)].boxes.back().x2, W);
+  EXPECT_EQ(window[Ref(N::CounterBar, 0)].boxes.back().x2, 4840);
 }
 
 TEST_F(RecordTest, SameOutcomeThreeTimesGrowsByThirds) {
   experiment.TrialsPlanned = 3;
   const char* counts[] = {" 1", " 2", " 3"};
   const char* shares[] = {"0.33", "0.67", "1.00"};
+  // 4840 / 3 is 1613.33…, which a float holds as 1613.33337; twice and
+  // three times that round to 3226.66675 and to 4840 itself.
+  const float ends[] = {1613.33337f, 3226.66675f, 4840};
   for (int t = 0; t < 3; ++t) {
     Record(2, 2);
     EXPECT_EQ(Text(N::CountText, 2), counts[t]);
     EXPECT_EQ(Text(N::ProbBox, 2), shares[t]);
-    EXPECT_EQ(window[Ref(N::CounterBar, 2)].boxes.back().x2, W / 3.0f * static_cast<float>(t + 1));
+    EXPECT_EQ(window[Ref(N::CounterBar, 2)].boxes.back().x2, ends[t]);
   }
-  EXPECT_EQ(window[Ref(N::CounterBar, 2)].boxes.back().x2, W);
   EXPECT_EQ(Text(N::AutoTrialNum), " 3");
 }
 
@@ -78,18 +76,18 @@ TEST_F(RecordTest, HeadsAreCountedOverTheBoxsCoinsOnly) {
 TEST_F(EngineTest, EveryChangeIsFollowedByARefreshOfThatControl) {
   Text(N::AutoTrialNum) = "20";
   experiment.Run();
-  const auto& log = window.log();
+  const std::vector<Call>& calls = window.calls();
   int changes = 0;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const std::string& line = log[i];
-    for (const char* verb : {"SetText ", "SetCaption ", "SetPicture ", "Clear ", "FillBox "}) {
-      if (line.rfind(verb, 0) != 0) continue;
-      ++changes;
-      const std::string rest = line.substr(std::string(verb).size());
-      const std::string control = rest.substr(0, rest.find(' '));
-      ASSERT_LT(i + 1, log.size());
-      EXPECT_EQ(log[i + 1], "Refresh " + control) << "after: " << line;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Call& call = calls[i];
+    if (call.op != Op::SetText && call.op != Op::SetCaption && call.op != Op::SetPicture &&
+        call.op != Op::Clear && call.op != Op::FillBox) {
+      continue;
     }
+    ++changes;
+    ASSERT_LT(i + 1, calls.size());
+    EXPECT_EQ(calls[i + 1], (Call{Op::Refresh, call.control}))
+        << "after: " << ::testing::PrintToString(call);
   }
   EXPECT_EQ(changes, 33 + 20 * (10 + 10 + 4));
 }
@@ -124,7 +122,7 @@ TEST_F(EngineTest, DefaultRunTossesTenCoinsAHundredTimes) {
   EXPECT_EQ(experiment.CoinFace[10], 0);
   EXPECT_EQ(experiment.HeadTally[11], 0);
 
-  window.ClearLog();
+  window.ClearCalls();
   window.soundsPlayed = 0;
   experiment.Run();  // reads " 100" back
   EXPECT_EQ(window.soundsPlayed, 100);
@@ -134,11 +132,13 @@ TEST_F(EngineTest, DefaultRunTossesTenCoinsAHundredTimes) {
 TEST_F(EngineTest, TrialCountRuleFromTheBox) {
   const struct {
     const char* text;
+    int planned;  // the count as read: halves to even, no number as 0
     int trials;
     const char* after;
-  } cases[] = {{"", 0, ""},      {"abc", 0, "abc"},    {"0", 0, "0"},      {"-5", 0, "-5"},
-               {"1", 1, " 1"},   {"2.5", 2, " 2"},     {"3.5", 4, " 4"},   {"0.5", 0, "0.5"},
-               {"2.6", 3, " 3"}, {"12abc", 12, " 12"}, {"１２", 12, " 12"}};
+  } cases[] = {{"", 0, 0, ""},           {"abc", 0, 0, "abc"},   {"0", 0, 0, "0"},
+               {"-5", -5, 0, "-5"},      {"1", 1, 1, " 1"},      {"2.5", 2, 2, " 2"},
+               {"3.5", 4, 4, " 4"},      {"0.5", 0, 0, "0.5"},   {"2.6", 3, 3, " 3"},
+               {"12abc", 12, 12, " 12"}, {"１２", 12, 12, " 12"}};
   for (const auto& c : cases) {
     Text(N::AutoTrialNum) = c.text;
     window.soundsPlayed = 0;
@@ -147,7 +147,7 @@ TEST_F(EngineTest, TrialCountRuleFromTheBox) {
     EXPECT_EQ(experiment.TrialsDone, c.trials);
     EXPECT_EQ(TallySum(), c.trials);
     EXPECT_EQ(Text(N::AutoTrialNum), c.after);
-    EXPECT_EQ(experiment.TrialsPlanned, RoundTo16(ParseLeadingNumber(c.text)));
+    EXPECT_EQ(experiment.TrialsPlanned, c.planned);
   }
 }
 
@@ -155,13 +155,13 @@ TEST_F(EngineTest, OverflowingTrialCountClearsTheRowsAndTossesNothing) {
   Text(N::AutoTrialNum) = "7";
   experiment.Run();
   Text(N::AutoTrialNum) = "40000";
-  window.ClearLog();
+  window.ClearCalls();
   window.soundsPlayed = 0;
 
   EXPECT_THROW(experiment.Run(), OverflowError);
-  EXPECT_EQ(LogOf("Clear CounterBar").size(), 11u);
+  EXPECT_EQ(CallsOf(Op::Clear, N::CounterBar).size(), 11u);
   EXPECT_EQ(TallySum(), 0);
-  EXPECT_TRUE(LogOf("SetPicture").empty());
+  EXPECT_TRUE(CallsOf(Op::SetPicture).empty());
   EXPECT_EQ(window.soundsPlayed, 0);
   EXPECT_EQ(experiment.TrialsPlanned, 7);
   EXPECT_EQ(Text(N::AutoTrialNum), "40000");
@@ -177,7 +177,7 @@ TEST_F(EngineTest, OverflowingCoinCountStopsTheRunInItsFirstTrial) {
 }
 
 TEST_F(EngineTest, LargestTrialCountEndsNormally) {
-  window.SetLogging(false);
+  window.SetRecording(false);
   Text(N::AutoTrialNum) = "32767";
   experiment.Run();
   EXPECT_EQ(experiment.TrialsDone, 32767);
@@ -200,7 +200,7 @@ TEST_F(EngineTest, SameInputsAfterARestartGiveTheSameFaces) {
 
   // A second run goes on with the sequence instead of starting it again:
   // its faces are those a single run of 60 would have shown second.
-  window.ClearLog();
+  window.ClearCalls();
   Text(N::AutoTrialNum) = "30";
   experiment.Run();
   const auto secondRun = FacesShown();
@@ -211,12 +211,7 @@ TEST_F(EngineTest, SameInputsAfterARestartGiveTheSameFaces) {
   Experiment longRun{longWindow, longRandom};
   longWindow[Ref(N::AutoTrialNum)].text = "60";
   longRun.Run();
-  std::vector<std::string> longFaces;
-  for (const auto& line : longWindow.log()) {
-    if (line.rfind("SetPicture CoinPic", 0) == 0 && line.find("blank") == std::string::npos) {
-      longFaces.push_back(line.substr(line.rfind(' ') + 1));
-    }
-  }
+  const auto longFaces = testing::FacesShown(longWindow);
   ASSERT_EQ(longFaces.size(), 600u);
   EXPECT_EQ(std::vector<std::string>(longFaces.begin(), longFaces.begin() + 300), firstRun);
   EXPECT_EQ(std::vector<std::string>(longFaces.begin() + 300, longFaces.end()), secondRun);

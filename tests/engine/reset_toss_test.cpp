@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/value_steps.h"
+#include "platform/overflow.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace morvesta::testing {
@@ -18,14 +18,16 @@ TEST_F(EngineTest, ResetTouchesTheThirtyThreeControlsRowByRow) {
 
   experiment.ResetTally();
 
-  std::vector<std::string> expected;
+  std::vector<Call> expected;
   for (int i = 0; i <= 10; ++i) {
-    const std::string n = "(" + std::to_string(i) + ")";
-    expected.insert(expected.end(), {"SetCaption CountText" + n + " '0'", "Refresh CountText" + n,
-                                     "Clear CounterBar" + n, "Refresh CounterBar" + n,
-                                     "SetCaption ProbBox" + n + " '0.00'", "Refresh ProbBox" + n});
+    expected.insert(expected.end(), {{Op::SetCaption, Ref(N::CountText, i), "0"},
+                                     {Op::Refresh, Ref(N::CountText, i)},
+                                     {Op::Clear, Ref(N::CounterBar, i)},
+                                     {Op::Refresh, Ref(N::CounterBar, i)},
+                                     {Op::SetCaption, Ref(N::ProbBox, i), "0.00"},
+                                     {Op::Refresh, Ref(N::ProbBox, i)}});
   }
-  EXPECT_EQ(window.log(), expected);
+  EXPECT_EQ(window.calls(), expected);
   EXPECT_EQ(experiment.TrialsDone, 0);
   EXPECT_EQ(TallySum(), 0);
   EXPECT_TRUE(window[Ref(N::CounterBar, 4)].boxes.empty());
@@ -38,13 +40,13 @@ TEST_F(EngineTest, ResetLeavesTheBoxesAndCoinsAlone) {
   experiment.TossCoins();
   const auto coin = window[Ref(N::CoinPic, 0)].picture;
   const auto faces = experiment.CoinFace;
-  window.ClearLog();
+  window.ClearCalls();
 
   experiment.ResetTally();
 
-  EXPECT_TRUE(LogOf("GetText").empty());
-  EXPECT_TRUE(LogOf("SetText").empty());
-  EXPECT_TRUE(LogOf("SetPicture").empty());
+  EXPECT_TRUE(CallsOf(Op::GetText).empty());
+  EXPECT_TRUE(CallsOf(Op::SetText).empty());
+  EXPECT_TRUE(CallsOf(Op::SetPicture).empty());
   EXPECT_EQ(window[Ref(N::CoinPic, 0)].picture, coin);
   EXPECT_EQ(experiment.CoinFace, faces);
 }
@@ -53,21 +55,19 @@ TEST_F(EngineTest, TossBlanksAllTenThenShowsFacesThenSoundsOnceLast) {
   Text(N::maisu) = "3";
   experiment.TossCoins();
 
-  std::vector<std::string> pictures;
-  for (const auto& line : window.log()) {
-    if (line.rfind("SetPicture", 0) == 0 || line == "Sound") pictures.push_back(line);
+  std::vector<Call> pictures;
+  for (const Call& call : window.calls()) {
+    if (call.op == Op::SetPicture || call.op == Op::Sound) pictures.push_back(call);
   }
-  ASSERT_EQ(pictures.size(), 14u);
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(pictures[i], "SetPicture CoinPic(" + std::to_string(i) + ") blank");
-  }
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_NE(pictures[10 + i].find("SetPicture CoinPic(" + std::to_string(i) + ") "),
-              std::string::npos);
-    EXPECT_EQ(pictures[10 + i].find("blank"), std::string::npos);
-  }
-  EXPECT_EQ(pictures.back(), "Sound");
-  EXPECT_EQ(window.log().back(), "Sound");
+  std::vector<Call> expected;
+  for (int i = 0; i < 10; ++i) expected.push_back({Op::SetPicture, Ref(N::CoinPic, i), "blank"});
+  // The sequence's first three draws are 0.8147, 0.1355 and 0.9058.
+  expected.insert(expected.end(), {{Op::SetPicture, Ref(N::CoinPic, 0), "heads"},
+                                   {Op::SetPicture, Ref(N::CoinPic, 1), "tails"},
+                                   {Op::SetPicture, Ref(N::CoinPic, 2), "heads"},
+                                   {Op::Sound}});
+  EXPECT_EQ(pictures, expected);
+  EXPECT_EQ(window.calls().back(), Call{Op::Sound});
   for (int i = 3; i < 10; ++i) {
     EXPECT_EQ(RecordingWindow::PictureName(window[Ref(N::CoinPic, i)].picture), "blank");
   }
@@ -78,7 +78,7 @@ TEST_F(EngineTest, TossBlanksAllTenThenShowsFacesThenSoundsOnceLast) {
 TEST_F(EngineTest, FacesFollowTheDrawsCoinByCoin) {
   UniformRandom replay;
   for (int toss = 0; toss < 20; ++toss) {
-    window.ClearLog();
+    window.ClearCalls();
     experiment.TossCoins();
     const auto faces = FacesShown();
     ASSERT_EQ(faces.size(), 10u);
@@ -100,7 +100,7 @@ TEST_F(EngineTest, CoinCountRuleFromTheBox) {
                {"  7", 7}, {"３", 3},  {"&HA", 10}, {"-32768", 1}};
   for (const auto& c : cases) {
     Text(N::maisu) = c.text;
-    window.ClearLog();
+    window.ClearCalls();
     experiment.TossCoins();
     EXPECT_EQ(static_cast<int>(FacesShown().size()), c.coins) << "'" << c.text << "'";
   }
@@ -119,7 +119,7 @@ TEST_F(EngineTest, OverflowingCoinCountStopsTheTossAfterBlanking) {
   const auto before = experiment.CoinFace;
   Text(N::maisu) = "40000";
   EXPECT_THROW(experiment.TossCoins(), OverflowError);
-  EXPECT_EQ(LogOf("SetPicture").size(), 10u);
+  EXPECT_EQ(CallsOf(Op::SetPicture).size(), 10u);
   EXPECT_TRUE(FacesShown().empty());
   EXPECT_EQ(window.soundsPlayed, 0);
   EXPECT_EQ(experiment.CoinFace, before);

@@ -19,20 +19,38 @@ const PictureHandle& Sample(int index) {
   return samples[index];
 }
 
-std::string Number(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-  return buffer;
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::GetText: return "GetText";
+    case Op::SetText: return "SetText";
+    case Op::SetCaption: return "SetCaption";
+    case Op::GetPicture: return "GetPicture";
+    case Op::SetPicture: return "SetPicture";
+    case Op::Clear: return "Clear";
+    case Op::DrawingWidth: return "DrawingWidth";
+    case Op::DrawingHeight: return "DrawingHeight";
+    case Op::FillBox: return "FillBox";
+    case Op::Refresh: return "Refresh";
+    case Op::Sound: return "Sound";
+  }
+  return "?";
 }
 
 }  // namespace
 
-std::string Address(ControlRef control) {
-  std::string address(ControlNameText(control.name));
-  if (control.name != ControlName::AutoTrialNum && control.name != ControlName::maisu) {
-    address += "(" + std::to_string(control.index) + ")";
+void PrintTo(const Call& call, std::ostream* out) {
+  *out << OpName(call.op);
+  if (call.control) *out << " " << AddressText(*call.control);
+  if (call.op == Op::SetText || call.op == Op::SetCaption) *out << " '" << call.text << "'";
+  if (call.op == Op::SetPicture) *out << " " << call.text;
+  if (call.op == Op::FillBox) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " %.9g %.9g %.9g %.9g %u",
+                  static_cast<double>(call.box.x1), static_cast<double>(call.box.y1),
+                  static_cast<double>(call.box.x2), static_cast<double>(call.box.y2),
+                  static_cast<unsigned>(call.box.colour));
+    *out << numbers;
   }
-  return address;
 }
 
 RecordingWindow::RecordingWindow() {
@@ -52,63 +70,63 @@ std::string RecordingWindow::PictureName(const PictureHandle& picture) {
   return named ? named->name : "none";
 }
 
-void RecordingWindow::Log(std::string entry) {
-  if (logging_) log_.push_back(std::move(entry));
+void RecordingWindow::Record(Call call) {
+  if (recording_) calls_.push_back(std::move(call));
 }
 
 std::string RecordingWindow::GetText(ControlRef box) {
-  Log("GetText " + Address(box));
+  Record({Op::GetText, box});
   return (*this)[box].text;
 }
 
 void RecordingWindow::SetText(ControlRef box, std::string_view text) {
-  Log("SetText " + Address(box) + " '" + std::string(text) + "'");
+  Record({Op::SetText, box, std::string(text)});
   (*this)[box].text = text;
 }
 
 void RecordingWindow::SetCaption(ControlRef label, std::string_view text) {
-  Log("SetCaption " + Address(label) + " '" + std::string(text) + "'");
+  Record({Op::SetCaption, label, std::string(text)});
   (*this)[label].text = text;
 }
 
 PictureHandle RecordingWindow::GetPicture(ControlRef image) {
-  Log("GetPicture " + Address(image));
+  Record({Op::GetPicture, image});
   return (*this)[image].picture;
 }
 
 void RecordingWindow::SetPicture(ControlRef image, PictureHandle picture) {
-  Log("SetPicture " + Address(image) + " " + PictureName(picture));
+  Record({Op::SetPicture, image, PictureName(picture)});
   (*this)[image].picture = std::move(picture);
 }
 
 void RecordingWindow::Clear(ControlRef box) {
-  Log("Clear " + Address(box));
+  Record({Op::Clear, box});
   (*this)[box].boxes.clear();
 }
 
 float RecordingWindow::DrawingWidth(ControlRef box) {
-  Log("DrawingWidth " + Address(box));
+  Record({Op::DrawingWidth, box});
   return kBarWidth;
 }
 
 float RecordingWindow::DrawingHeight(ControlRef box) {
-  Log("DrawingHeight " + Address(box));
+  Record({Op::DrawingHeight, box});
   return kBarHeight;
 }
 
 void RecordingWindow::FillBox(ControlRef box, float x1, float y1, float x2, float y2,
                               Colour colour) {
-  Log("FillBox " + Address(box) + " " + Number(x1) + " " + Number(y1) + " " + Number(x2) + " " +
-      Number(y2) + " " + std::to_string(colour));
-  (*this)[box].boxes.push_back({x1, y1, x2, y2, colour});
+  const DrawnBox drawn{x1, y1, x2, y2, colour};
+  Record({Op::FillBox, box, "", drawn});
+  (*this)[box].boxes.push_back(drawn);
 }
 
 void RecordingWindow::Refresh(ControlRef control) {
-  Log("Refresh " + Address(control));
+  Record({Op::Refresh, control});
 }
 
 void RecordingWindow::PlayTossSound() {
-  Log("Sound");
+  Record({Op::Sound});
   ++soundsPlayed;
   if (onSound) onSound();
 }

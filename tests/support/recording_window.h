@@ -1,12 +1,14 @@
 // A window without a screen: keeps each control's state as the real window
-// would and logs every call in order, so tests can check what the engine did
-// and in which order. It knows nothing of layout, fonts or pixels.
+// would and records every call in order, as values, so tests can check what
+// the engine did and in which order. It knows nothing of layout, fonts or pixels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/window_ops.h"
@@ -16,7 +18,40 @@ namespace morvesta::testing {
 struct DrawnBox {
   float x1, y1, x2, y2;
   Colour colour;
+
+  friend bool operator==(const DrawnBox&, const DrawnBox&) = default;
 };
+
+// The window operations, one for each function of WindowOps.
+enum class Op : std::uint8_t {
+  GetText,
+  SetText,
+  SetCaption,
+  GetPicture,
+  SetPicture,
+  Clear,
+  DrawingWidth,
+  DrawingHeight,
+  FillBox,
+  Refresh,
+  Sound,
+};
+
+// One call as the engine made it: the operation, the control it addressed
+// (none for Sound), and the value it handed over, if any.
+struct Call {
+  Op op;
+  std::optional<ControlRef> control = std::nullopt;
+  // The text of SetText and SetCaption, the picture's name for SetPicture
+  // (see PictureName); empty for the others.
+  std::string text = {};
+  DrawnBox box = {};  // the box of FillBox; all 0 for the others
+
+  friend bool operator==(const Call&, const Call&) = default;
+};
+
+// "SetCaption CountText(4) ' 1'", for the tests' failure messages.
+void PrintTo(const Call& call, std::ostream* out);
 
 struct ControlState {
   std::string text;  // text of a text box, caption of a label
@@ -34,11 +69,11 @@ class RecordingWindow final : public WindowOps {
   // "0" and "0.00", coins blank, samples holding heads, tails and blank.
   RecordingWindow();
 
-  ControlState& operator[](ControlRef control) { return controls_[Key(control)]; }
-  const std::vector<std::string>& log() const { return log_; }
-  void ClearLog() { log_.clear(); }
-  // A run of 32767 trials would log millions of lines; state is still kept.
-  void SetLogging(bool on) { logging_ = on; }
+  ControlState& operator[](ControlRef control) { return controls_[control]; }
+  const std::vector<Call>& calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+  // A run of 32767 trials would make millions of calls; state is still kept.
+  void SetRecording(bool on) { recording_ = on; }
 
   // "heads", "tails", "blank" or "none".
   static std::string PictureName(const PictureHandle& picture);
@@ -59,15 +94,11 @@ class RecordingWindow final : public WindowOps {
   void PlayTossSound() override;
 
  private:
-  static std::pair<ControlName, int> Key(ControlRef c) { return {c.name, c.index}; }
-  void Log(std::string entry);
+  void Record(Call call);
 
-  std::map<std::pair<ControlName, int>, ControlState> controls_;
-  std::vector<std::string> log_;
-  bool logging_ = true;
+  std::map<ControlRef, ControlState> controls_;
+  std::vector<Call> calls_;
+  bool recording_ = true;
 };
-
-// "CountText(4)", "maisu".
-std::string Address(ControlRef control);
 
 }  // namespace morvesta::testing

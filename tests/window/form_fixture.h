@@ -7,9 +7,15 @@
 #include <QImage>
 #include <QTest>
 #include <functional>
+#include <ostream>
 
 #include "platform/sound/sound_player.h"
 #include "window/form1.h"
+
+// Texts in failure messages as text, not as their bytes.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace morvesta::testing {
 
@@ -70,11 +76,17 @@ class FormTest : public ::testing::Test {
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
   }
-  void Start() { QTest::mouseClick(c.startButton, Qt::LeftButton); }
+  void Start() { QTest::mouseClick(At<QPushButton>(ControlName::StartButton), Qt::LeftButton); }
+
+  // The widget of element `index` of an array, or of a control on its own,
+  // as the class its kind is built as.
+  template <typename T = QWidget>
+  T* At(ControlName name, int index = -1) const {
+    return form.widgets().At<T>({name, static_cast<std::int16_t>(index)});
+  }
 
   CountingSound sound;
   Form1 form{sound};
-  const FormControls& c = form.controls();
 };
 
 }  // namespace morvesta::testing

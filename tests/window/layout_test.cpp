@@ -19,6 +19,7 @@ QRect InForm(const QWidget* widget, const QWidget& form) {
 }
 
 using LayoutTest = FormTest;
+using N = ControlName;
 
 TEST_F(LayoutTest, WindowIsFixedAt664By312WithOnlyACloseBox) {
   EXPECT_EQ(form.windowTitle(), "Morvesta");
@@ -30,14 +31,23 @@ TEST_F(LayoutTest, WindowIsFixedAt664By312WithOnlyACloseBox) {
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(form.palette().color(QPalette::Window), QColor(192, 192, 192));
-  EXPECT_EQ(c.all.size(), 71u);
+  EXPECT_EQ(form.widgets().size(), 71u);
+}
+
+// The widgets go by their addresses' text, as the tests' recording window does.
+TEST_F(LayoutTest, EveryWidgetIsNamedByItsAddress) {
+  for (const auto& [address, widget] : form.widgets()) {
+    EXPECT_EQ(widget->objectName().toStdString(), AddressText(address));
+  }
+  EXPECT_EQ(At(N::CountText, 4)->objectName(), "CountText(4)");
+  EXPECT_EQ(At(N::maisu)->objectName(), "maisu");
 }
 
 TEST_F(LayoutTest, OpensWithBlankCoinsEmptyRowsAndDefaultCounts) {
   const Look look(&form);
   // Ten blank coins join into one unbroken strip 640 pixels long.
-  const QRect first = InForm(c.coinPic[0], form);
-  const QRect last = InForm(c.coinPic[9], form);
+  const QRect first = InForm(At<ImageBox>(N::CoinPic, 0), form);
+  const QRect last = InForm(At<ImageBox>(N::CoinPic, 9), form);
   EXPECT_EQ(last.right() - first.left() + 1, 640);
   for (int x = first.left(); x <= last.right(); ++x) {
     ASSERT_EQ(look.At({x, first.center().y()}), kNearBlack) << "x " << x;
@@ -48,46 +58,46 @@ TEST_F(LayoutTest, OpensWithBlankCoinsEmptyRowsAndDefaultCounts) {
   };
   for (int k = 0; k <= 10; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(c.countText[k]->text(), "0");
-    EXPECT_EQ(c.probBox[k]->text(), "0.00");
-    const Look count(c.countText[k]);
-    const Look share(c.probBox[k]);
+    EXPECT_EQ(At<QLabel>(N::CountText, k)->text(), "0");
+    EXPECT_EQ(At<QLabel>(N::ProbBox, k)->text(), "0.00");
+    const Look count(At<QLabel>(N::CountText, k));
+    const Look share(At<QLabel>(N::ProbBox, k));
     EXPECT_EQ(count.At({1, 1}), kBlack);
     EXPECT_GT(count.Count(yellow), 4);
     EXPECT_EQ(share.At({1, 1}), kBlack);
     EXPECT_GT(share.Count(lightGreen), 4);
-    const QRect inner = c.counterBar[k]->contentsRect();
-    const Look bar(c.counterBar[k]);
+    const QRect inner = At<PictureBox>(N::CounterBar, k)->contentsRect();
+    const Look bar(At<PictureBox>(N::CounterBar, k));
     int white = 0;
     for (int y = inner.top(); y <= inner.bottom(); ++y) {
       for (int x = inner.left(); x <= inner.right(); ++x) white += bar.At({x, y}) == kWhite;
     }
     EXPECT_EQ(white, inner.width() * inner.height());
   }
-  EXPECT_EQ(c.maisu->text(), "10");
-  EXPECT_EQ(c.autoTrialNum->text(), "100");
-  EXPECT_EQ(QApplication::focusWidget(), c.startButton);
+  EXPECT_EQ(At<QLineEdit>(N::maisu)->text(), "10");
+  EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text(), "100");
+  EXPECT_EQ(QApplication::focusWidget(), At<QPushButton>(N::StartButton));
 }
 
 TEST_F(LayoutTest, SamplesShowFacesAndTheBlankOneLiesBelowTheWindow) {
-  EXPECT_FALSE(form.rect().intersects(InForm(c.coinSample[2], form)));
+  EXPECT_FALSE(form.rect().intersects(InForm(At<ImageBox>(N::CoinSample, 2), form)));
   for (int i : {0, 1}) {
-    const QRect box = InForm(c.coinSample[i], form);
+    const QRect box = InForm(At<ImageBox>(N::CoinSample, i), form);
     EXPECT_EQ(box.size(), QSize(32, 32));
     EXPECT_TRUE(form.rect().contains(box));
   }
   const Look look(&form);
-  EXPECT_NE(look.At(InForm(c.coinSample[0], form).center()),
-            look.At(InForm(c.coinSample[1], form).center()));
+  EXPECT_NE(look.At(InForm(At<ImageBox>(N::CoinSample, 0), form).center()),
+            look.At(InForm(At<ImageBox>(N::CoinSample, 1), form).center()));
 }
 
 TEST_F(LayoutTest, ControlsOfOneContainerNeverOverlapAndStayInside) {
   std::map<QWidget*, std::vector<QWidget*>> byContainer;
-  for (QWidget* w : c.all) byContainer[w->parentWidget()].push_back(w);
+  for (const auto& [address, w] : form.widgets()) byContainer[w->parentWidget()].push_back(w);
   for (const auto& [container, children] : byContainer) {
     for (std::size_t i = 0; i < children.size(); ++i) {
       QWidget* a = children[i];
-      if (a != c.coinSample[2]) {
+      if (a != At(N::CoinSample, 2)) {
         EXPECT_TRUE(container->rect().contains(a->geometry())) << a->objectName().toStdString();
       }
       for (std::size_t j = i + 1; j < children.size(); ++j) {
@@ -102,33 +112,35 @@ TEST_F(LayoutTest, TallyColumnsLineUpOnTheRightAndTheirTextsFit) {
   auto right = [](QWidget* w) { return w->geometry().right(); };
   for (int k = 0; k <= 10; ++k) {
     SCOPED_TRACE(k);
-    auto* caption = form.findChild<QLabel*>(QStringLiteral("Label3(%1)").arg(k));
-    ASSERT_TRUE(caption);
-    EXPECT_EQ(right(caption), right(form.findChild<QLabel*>("Label3(0)")));
-    EXPECT_EQ(right(c.countText[k]), right(c.countText[0]));
-    EXPECT_EQ(right(c.probBox[k]), right(c.probBox[0]));
-    for (QLabel* label : {caption, c.countText[k], c.probBox[k]}) {
+    auto* caption = At<QLabel>(N::Label3, k);
+    EXPECT_EQ(right(caption), right(At<QLabel>(N::Label3, 0)));
+    EXPECT_EQ(right(At<QLabel>(N::CountText, k)), right(At<QLabel>(N::CountText, 0)));
+    EXPECT_EQ(right(At<QLabel>(N::ProbBox, k)), right(At<QLabel>(N::ProbBox, 0)));
+    for (QLabel* label : {caption, At<QLabel>(N::CountText, k), At<QLabel>(N::ProbBox, k)}) {
       EXPECT_TRUE(label->alignment() & Qt::AlignRight);
     }
     EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width());
   }
   // The widest values a run can write, bar the leading blank of " 32767".
-  EXPECT_LE(c.countText[0]->fontMetrics().horizontalAdvance("32767"), c.countText[0]->width());
-  EXPECT_LE(c.probBox[0]->fontMetrics().horizontalAdvance("1.00"), c.probBox[0]->width());
-  for (const char* name : {"Label6", "Label2(0)", "Label2(1)", "Label1", "Label3(11)", "Label5"}) {
-    auto* label = form.findChild<QLabel*>(name);
-    ASSERT_TRUE(label) << name;
+  EXPECT_LE(At<QLabel>(N::CountText, 0)->fontMetrics().horizontalAdvance("32767"),
+            At<QLabel>(N::CountText, 0)->width());
+  EXPECT_LE(At<QLabel>(N::ProbBox, 0)->fontMetrics().horizontalAdvance("1.00"),
+            At<QLabel>(N::ProbBox, 0)->width());
+  for (ControlRef address :
+       {ControlRef{N::Label6}, ControlRef{N::Label2, 0}, ControlRef{N::Label2, 1},
+        ControlRef{N::Label1}, ControlRef{N::Label3, 11}, ControlRef{N::Label5}}) {
+    auto* label = form.widgets().At<QLabel>(address);
     const QFontMetrics metrics = label->fontMetrics();
-    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << name;
-    EXPECT_LE(metrics.height(), label->height() + 1) << name;
+    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << AddressText(address);
+    EXPECT_LE(metrics.height(), label->height() + 1) << AddressText(address);
   }
 }
 
 TEST_F(LayoutTest, TallyFontIsABoldFixedPitchJapaneseGothic) {
-  const QFontInfo tally(c.countText[0]->font());
+  const QFontInfo tally(At<QLabel>(N::CountText, 0)->font());
   // Fixed pitch as the tally needs it: every digit, the blank and the point
   // one half of a full-width character.
-  const QFontMetrics metrics(c.countText[0]->font());
+  const QFontMetrics metrics(At<QLabel>(N::CountText, 0)->font());
   for (QChar ch : QStringLiteral("0123456789 .")) {
     EXPECT_EQ(metrics.horizontalAdvance(ch) * 2, metrics.horizontalAdvance(u'枚'))
         << int(ch.unicode());
@@ -136,15 +148,14 @@ TEST_F(LayoutTest, TallyFontIsABoldFixedPitchJapaneseGothic) {
   EXPECT_EQ(tally.family(), "IPAGothic");
   EXPECT_TRUE(tally.bold());
   EXPECT_EQ(tally.pointSize(), 9);
-  EXPECT_EQ(QFontInfo(c.probBox[0]->font()).family(), tally.family());
+  EXPECT_EQ(QFontInfo(At<QLabel>(N::ProbBox, 0)->font()).family(), tally.family());
   // Every other caption is Japanese-capable: no glyph falls back to a box.
-  for (const char* name : {"Label1", "Label5", "Label3(10)"}) {
-    auto* label = form.findChild<QLabel*>(name);
+  for (QLabel* label : {At<QLabel>(N::Label1), At<QLabel>(N::Label5), At<QLabel>(N::Label3, 10)}) {
     const QString family = QFontInfo(label->font()).family();
     EXPECT_TRUE(family.contains("IPA") || family.contains("CJK")) << family.toStdString();
     EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'枚'));
   }
-  EXPECT_TRUE(QFontMetrics(c.startButton->font()).inFontUcs4(U'ス'));
+  EXPECT_TRUE(QFontMetrics(At<QPushButton>(N::StartButton)->font()).inFontUcs4(U'ス'));
 }
 
 TEST_F(LayoutTest, TabGoesThroughButtonsBoxesAndBarsAndBack) {
@@ -166,13 +177,13 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
     QAccessible::Role role;
   };
   const Case cases[] = {
-      {c.countText[4], "表が4枚の回数", QAccessible::StaticText},
-      {c.probBox[4], "表が4枚の割合", QAccessible::StaticText},
-      {c.counterBar[4], "表が4枚の棒グラフ", QAccessible::Chart},
-      {c.maisu, "硬貨の枚数", QAccessible::EditableText},
-      {c.autoTrialNum, "試行回数", QAccessible::EditableText},
-      {c.coinPic[0], "硬貨1", QAccessible::Graphic},
-      {c.coinPic[9], "硬貨10", QAccessible::Graphic},
+      {At<QLabel>(N::CountText, 4), "表が4枚の回数", QAccessible::StaticText},
+      {At<QLabel>(N::ProbBox, 4), "表が4枚の割合", QAccessible::StaticText},
+      {At<PictureBox>(N::CounterBar, 4), "表が4枚の棒グラフ", QAccessible::Chart},
+      {At<QLineEdit>(N::maisu), "硬貨の枚数", QAccessible::EditableText},
+      {At<QLineEdit>(N::AutoTrialNum), "試行回数", QAccessible::EditableText},
+      {At<ImageBox>(N::CoinPic, 0), "硬貨1", QAccessible::Graphic},
+      {At<ImageBox>(N::CoinPic, 9), "硬貨10", QAccessible::Graphic},
   };
   for (const Case& test : cases) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(test.widget);
@@ -181,11 +192,15 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
     EXPECT_EQ(a->role(), test.role) << test.description.toStdString();
   }
   // Labels are read by their text, which an accessible name would hide.
-  for (QLabel* label : {c.countText[4], form.findChild<QLabel*>("Label1")}) {
+  for (QLabel* label : {At<QLabel>(N::CountText, 4), At<QLabel>(N::Label1)}) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
   }
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(c.coinSample[0])->text(QAccessible::Name), "表");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(c.coinSample[1])->text(QAccessible::Name), "裏");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(At<ImageBox>(N::CoinSample, 0))
+                ->text(QAccessible::Name),
+            "表");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(At<ImageBox>(N::CoinSample, 1))
+                ->text(QAccessible::Name),
+            "裏");
 }
 
 }  // namespace

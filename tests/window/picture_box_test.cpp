@@ -30,14 +30,18 @@ class PictureBoxTest : public ::testing::Test {
   PictureBox box{nullptr, 0xFFFFFF};
 };
 
+// 327 by 12 pixels less the border of 2 on every side: 323 by 8 pixels,
+// 4845 by 120 twips, drawn in as many device pixels or twice as many each way.
 TEST_F(PictureBoxTest, DrawingAreaIsTheInnerAreaInTwips) {
-  EXPECT_EQ(box.DrawingWidth(), box.contentsRect().width() * 15.0f);
-  EXPECT_EQ(box.DrawingHeight(), box.contentsRect().height() * 15.0f);
-  EXPECT_LT(box.contentsRect().width(), box.width());
+  EXPECT_EQ(box.contentsRect(), QRect(2, 2, 323, 8));
+  EXPECT_EQ(box.DrawingWidth(), 4845);
+  EXPECT_EQ(box.DrawingHeight(), 120);
+  const bool twice = box.Drawing().devicePixelRatio() == 2;
+  EXPECT_EQ(box.Drawing().size(), twice ? QSize(646, 16) : QSize(323, 8));
 }
 
 TEST_F(PictureBoxTest, FullBoxCoversAllAndClearLeavesOnlyTheBackColour) {
-  box.FillBox(0, 0, box.DrawingWidth(), box.DrawingHeight(), kRed);
+  box.FillBox(0, 0, 4845, 120, kRed);
   EXPECT_EQ(Covered(box, kRed), pixels());
   box.Clear();
   EXPECT_EQ(Covered(box, 0xFFFFFF), pixels());
@@ -48,7 +52,7 @@ TEST_F(PictureBoxTest, BoxesCoverEveryPixelTheyTouch) {
     float x1, x2;
     int columns, columnsAtTwice;  // device pixels at 96 and at 192 dpi
   };
-  const float w = box.DrawingWidth();
+  const float w = 4845;
   const Case cases[] = {
       {0, 0, 1, 1},          // thinner than a pixel: one column still shows
       {0, 15, 2, 3},         // edges included
@@ -60,7 +64,7 @@ TEST_F(PictureBoxTest, BoxesCoverEveryPixelTheyTouch) {
   const bool twice = box.Drawing().devicePixelRatio() == 2;
   for (const Case& test : cases) {
     box.Clear();
-    box.FillBox(test.x1, 0, test.x2, box.DrawingHeight(), kRed);
+    box.FillBox(test.x1, 0, test.x2, 120, kRed);
     EXPECT_EQ(Covered(box, kRed), (twice ? test.columnsAtTwice : test.columns) * rows())
         << test.x1 << " to " << test.x2;
   }

@@ -4,10 +4,8 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QTimer>
-#include <cmath>
-#include <string>
+#include <array>
 
-#include "platform/value_steps.h"
 #include "tests/window/form_fixture.h"
 
 namespace morvesta::testing {
@@ -19,11 +17,20 @@ QString Spoken(QWidget* widget) {
   return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
+using N = ControlName;
+
+// A run as the pinned random sequence plays it out (see UniformRandom).
 struct RunCase {
   const char* trials;  // typed into 試行回数
   const char* coins;   // typed into 硬貨の枚数
-  int expectedTrials;
-  int expectedCoins;
+  int tosses;
+  const char* trialsAfter;  // 試行回数 once the run is over
+  // Row by row, 0 to 10 heads: the count and the share as shown, and the
+  // device pixels of the bar's middle row that are red, at 96 dpi and at
+  // twice that.
+  std::array<const char*, 11> counts, shares;
+  std::array<int, 11> red, redAtTwice;
+  const char* faces;  // what the coin boxes show, in order; the others show なし
 };
 
 void PrintTo(const RunCase& run, std::ostream* out) {
@@ -34,76 +41,89 @@ class RunTest : public FormTest, public ::testing::WithParamInterface<RunCase> {
 
 TEST_P(RunTest, ClickOnStartRunsAndShowsTheTally) {
   const RunCase& run = GetParam();
-  Type(c.autoTrialNum, run.trials);
-  Type(c.maisu, run.coins);
+  Type(At<QLineEdit>(N::AutoTrialNum), run.trials);
+  Type(At<QLineEdit>(N::maisu), run.coins);
   Start();
 
   EXPECT_FALSE(form.running());
-  EXPECT_EQ(sound.plays, run.expectedTrials);
+  EXPECT_EQ(sound.plays, run.tosses);
   EXPECT_EQ(sound.rests, 1) << "the device could not sleep after the run";
-  const int planned = run.expectedTrials;
-  if (planned > 0) {
-    EXPECT_EQ(c.autoTrialNum->text().toStdString(), SignBlankText(planned));
-  } else {
-    EXPECT_EQ(c.autoTrialNum->text(), run.trials);
-  }
-  int total = 0;
+  EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text().toStdString(), run.trialsAfter);
   for (int k = 0; k <= 10; ++k) {
     SCOPED_TRACE(k);
-    const int count = c.countText[k]->text().toInt();
-    total += count;
-    if (k > run.expectedCoins || count == 0) {
-      EXPECT_EQ(c.countText[k]->text(), "0");
-      EXPECT_EQ(c.probBox[k]->text(), "0.00");
-    } else {
-      EXPECT_EQ(c.countText[k]->text().toStdString(), SignBlankText(count));
-      EXPECT_EQ(c.probBox[k]->text().toStdString(),
-                FormatHundredths(static_cast<float>(count) / static_cast<float>(planned)));
-    }
-    // The bar, as drawn: from the left edge to x2 of its row, edges included.
-    PictureBox* bar = c.counterBar[k];
+    EXPECT_EQ(At<QLabel>(N::CountText, k)->text().toStdString(), run.counts[k]);
+    EXPECT_EQ(At<QLabel>(N::ProbBox, k)->text().toStdString(), run.shares[k]);
+    // The bar, as drawn: from the left edge to its end, edges included.
+    auto* bar = At<PictureBox>(N::CounterBar, k);
     const Look look(bar);
     const QRect inner = bar->contentsRect();
-    const int innerPixels = static_cast<int>(inner.width() * look.ratio());
-    int expected = 0;
-    if (count > 0) {
-      const float x2 = bar->DrawingWidth() / static_cast<float>(planned) * count;
-      expected = std::min(static_cast<int>(std::floor(x2 * look.ratio() / 15)) + 1, innerPixels);
-    }
     const int red = look.CountInRow(inner.center().y(), kBarRed);
-    EXPECT_NEAR(red, expected, 1);
-    EXPECT_EQ(look.At(inner.topLeft()) == kBarRed, count > 0);
+    EXPECT_EQ(red, look.ratio() == 2 ? run.redAtTwice[k] : run.red[k]);
+    EXPECT_EQ(look.At(inner.topLeft()) == kBarRed, red > 0);
   }
-  EXPECT_EQ(total, planned);
+  const QString faces = QString::fromUtf8(run.faces);
   for (int i = 0; i < 10; ++i) {
-    const QString face = Spoken(c.coinPic[i]);
-    if (planned > 0 && i < run.expectedCoins) {
-      EXPECT_TRUE(face == "表" || face == "裏") << i;
-    } else {
-      EXPECT_EQ(face, "なし") << i;
-    }
+    EXPECT_EQ(Spoken(At<ImageBox>(N::CoinPic, i)), i < faces.size() ? faces.mid(i, 1) : "なし")
+        << i;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RunTest,
-                         ::testing::Values(RunCase{"20", "10", 20, 10}, RunCase{"3", "3", 3, 3},
-                                           RunCase{"abc", "10", 0, 10}));
+// The bars' inner area is 323 pixels, 4845 twips, wide; a bar ends in the
+// pixel that holds its end, 4845 / planned * count twips from the left.
+const RunCase kRuns[] = {
+    // 9 of 20 trials end at 2180.25 twips, in pixel 145 (2180.25 / 15 =
+    // 145.35), or 290 at twice the density: 146 or 291 pixels red.
+    {"20",
+     "10",
+     20,
+     " 20",
+     {"0", "0", " 2", "0", " 3", " 3", " 9", " 2", " 1", "0", "0"},
+     {"0.00", "0.00", "0.10", "0.00", "0.15", "0.15", "0.45", "0.10", "0.05", "0.00", "0.00"},
+     {0, 0, 33, 0, 49, 49, 146, 33, 17, 0, 0},
+     {0, 0, 65, 0, 97, 97, 291, 65, 33, 0, 0},
+     "裏裏表裏裏裏裏表裏裏"},
+    // The first nine draws, 0.8147 0.1355 0.9058, 0.8350 0.1270 0.9689 and
+    // 0.9134 0.2210 0.6324, show heads, tails, heads three times: all three
+    // trials in the row of 2, whose bar fills the box.
+    {"3",
+     "3",
+     3,
+     " 3",
+     {"0", "0", " 3", "0", "0", "0", "0", "0", "0", "0", "0"},
+     {"0.00", "0.00", "1.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"},
+     {0, 0, 323, 0, 0, 0, 0, 0, 0, 0, 0},
+     {0, 0, 646, 0, 0, 0, 0, 0, 0, 0, 0},
+     "表裏表"},
+    // No number is no trial: the box keeps what was typed.
+    {"abc",
+     "10",
+     0,
+     "abc",
+     {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
+     {"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"},
+     {},
+     {},
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, RunTest, ::testing::ValuesIn(kRuns));
 
 TEST_F(FormTest, OnePlannedTrialDrawsOneFullWidthBar) {
-  Type(c.autoTrialNum, "1");
+  Type(At<QLineEdit>(N::AutoTrialNum), "1");
   Start();
-  int full = -1;
+  // The first ten draws, 0.8147 0.1355 0.9058 0.8350 0.1270 0.9689 0.9134
+  // 0.2210 0.6324 0.3082, show six heads.
   for (int k = 0; k <= 10; ++k) {
-    if (c.countText[k]->text() == " 1") full = k;
+    EXPECT_EQ(At<QLabel>(N::CountText, k)->text(), k == 6 ? " 1" : "0") << k;
   }
-  ASSERT_GE(full, 0);
-  EXPECT_EQ(c.probBox[full]->text(), "1.00");
-  const Look look(c.counterBar[full]);
-  const QRect inner = c.counterBar[full]->contentsRect();
+  EXPECT_EQ(At<QLabel>(N::ProbBox, 6)->text(), "1.00");
+  auto* bar = At<PictureBox>(N::CounterBar, 6);
+  const Look look(bar);
+  const QRect inner = bar->contentsRect();
   for (int y = inner.top(); y <= inner.bottom(); ++y) {
-    EXPECT_EQ(look.CountInRow(y, kBarRed), static_cast<int>(inner.width() * look.ratio()));
+    EXPECT_EQ(look.CountInRow(y, kBarRed), look.ratio() == 2 ? 646 : 323);
   }
-  EXPECT_EQ(c.autoTrialNum->text(), " 1");
+  EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text(), " 1");
 }
 
 // What the next message box said.
@@ -140,8 +160,8 @@ void PrintTo(const OverflowCase& run, std::ostream* out) {
 class OverflowTest : public FormTest, public ::testing::WithParamInterface<OverflowCase> {};
 
 TEST_P(OverflowTest, ShowsTheRangeThenTheWindowGoesOn) {
-  Type(c.autoTrialNum, GetParam().trials);
-  Type(c.maisu, GetParam().coins);
+  Type(At<QLineEdit>(N::AutoTrialNum), GetParam().trials);
+  Type(At<QLineEdit>(N::maisu), GetParam().coins);
   MessageSeen seen;
   int restsBeforeMessage = -1;
   AnswerNextMessage(seen, [&] { restsBeforeMessage = sound.rests; });
@@ -154,13 +174,13 @@ TEST_P(OverflowTest, ShowsTheRangeThenTheWindowGoesOn) {
   EXPECT_FALSE(form.running());
   EXPECT_EQ(sound.plays, GetParam().tossesBeforeFailure);
   EXPECT_EQ(restsBeforeMessage, 1) << "the device stays awake while the message shows";
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(c.countText[k]->text(), "0");
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(At<QLabel>(N::CountText, k)->text(), "0");
 
-  Type(c.autoTrialNum, "2");
-  Type(c.maisu, "10");
+  Type(At<QLineEdit>(N::AutoTrialNum), "2");
+  Type(At<QLineEdit>(N::maisu), "10");
   Start();
   EXPECT_EQ(sound.plays, 2);
-  EXPECT_EQ(c.autoTrialNum->text(), " 2");
+  EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text(), " 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, OverflowTest,
@@ -191,15 +211,15 @@ void PostClick(QWidget* widget) {
 }
 
 TEST_F(FormTest, InputDuringARunIsDroppedNotHeld) {
-  Type(c.autoTrialNum, "3");
+  Type(At<QLineEdit>(N::AutoTrialNum), "3");
   Probe probe;
   bool pumped = false;
   sound.during = [&](const std::function<void()>& keepAlive) {
     // Given while the sound plays: a click, a second click that only the
     // run's own end could deliver, and typing.
-    QTest::mouseClick(c.startButton, Qt::LeftButton);
-    PostClick(c.startButton);
-    QTest::keyClicks(c.maisu, "5");
+    QTest::mouseClick(At<QPushButton>(N::StartButton), Qt::LeftButton);
+    PostClick(At<QPushButton>(N::StartButton));
+    QTest::keyClicks(At<QLineEdit>(N::maisu), "5");
     QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
     if (sound.plays == 1) {
       keepAlive();
@@ -212,11 +232,11 @@ TEST_F(FormTest, InputDuringARunIsDroppedNotHeld) {
 
   EXPECT_TRUE(pumped);
   EXPECT_EQ(sound.plays, 3);
-  EXPECT_EQ(c.maisu->text(), "10");
-  EXPECT_EQ(c.autoTrialNum->text(), " 3");
+  EXPECT_EQ(At<QLineEdit>(N::maisu)->text(), "10");
+  EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text(), " 3");
   // Idle again, the window takes input as before.
-  Type(c.maisu, "2");
-  EXPECT_EQ(c.maisu->text(), "2");
+  Type(At<QLineEdit>(N::maisu), "2");
+  EXPECT_EQ(At<QLineEdit>(N::maisu)->text(), "2");
 }
 
 // Ends the loop with an odd code if the program does not end it first.
@@ -225,7 +245,7 @@ void FailAfterFiveSeconds() {
 }
 
 TEST_F(FormTest, ExitButtonEndsTheProgramWhenIdle) {
-  QTimer::singleShot(0, [&] { QTest::mouseClick(c.exitButton, Qt::LeftButton); });
+  QTimer::singleShot(0, [&] { QTest::mouseClick(At<QPushButton>(N::ExitButton), Qt::LeftButton); });
   FailAfterFiveSeconds();
   EXPECT_EQ(QApplication::exec(), 0);
 }
@@ -242,9 +262,9 @@ using FormDeathTest = FormTest;
 TEST_F(FormDeathTest, ExitButtonDuringARunEndsAtOnce) {
   EXPECT_EXIT(
       {
-        Type(c.autoTrialNum, "1000");
+        Type(At<QLineEdit>(N::AutoTrialNum), "1000");
         sound.during = [&](const std::function<void()>&) {
-          if (sound.plays == 2) QTest::mouseClick(c.exitButton, Qt::LeftButton);
+          if (sound.plays == 2) QTest::mouseClick(At<QPushButton>(N::ExitButton), Qt::LeftButton);
         };
         Start();
         std::exit(3);  // the run went on to its end
@@ -255,7 +275,7 @@ TEST_F(FormDeathTest, ExitButtonDuringARunEndsAtOnce) {
 TEST_F(FormDeathTest, CloseRequestDuringARunEndsAtOnce) {
   EXPECT_EXIT(
       {
-        Type(c.autoTrialNum, "1000");
+        Type(At<QLineEdit>(N::AutoTrialNum), "1000");
         sound.during = [&](const std::function<void()>& keepAlive) {
           if (sound.plays != 2) return;
           QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
