@@ -21,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench/brief_run.h"
@@ -84,15 +83,15 @@ std::unique_ptr<QWidget> BareWindow() {
   auto window = std::make_unique<QWidget>();
   window->setWindowTitle(QString::fromUtf8(form.caption.data(), form.caption.size()));
   window->resize(form.width / kTw, form.height / kTw);
-  std::map<std::string_view, QWidget*> frames;
+  std::map<ControlName, QWidget*> frames;
   for (const layout::ControlRow& row : layout::Form1Controls()) {
-    QWidget* parent = row.container.empty() ? window.get() : frames.at(row.container);
+    QWidget* parent = row.container ? frames.at(*row.container) : window.get();
     const QString text = QString::fromUtf8(row.text.data(), row.text.size());
     QWidget* widget = nullptr;
     switch (row.kind) {
       case layout::Kind::Frame:
         widget = new QFrame(parent);
-        frames[row.name] = widget;
+        frames[row.address.name] = widget;
         break;
       case layout::Kind::Label: widget = new QLabel(text, parent); break;
       case layout::Kind::TextBox: widget = new QLineEdit(text, parent); break;
