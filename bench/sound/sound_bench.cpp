@@ -6,6 +6,7 @@
 // whose stream asks for the lowest latency the server grants and is
 // written, drained and closed as the program's is, timed on the same
 // server, interleaved call by call.
+// The median overshoot beyond the floor is taken toss by toss.
 //
 // A full run plays 40 tosses of each sound on each server. A brief run
 // (--benchmark_min_time below one second, as the test script asks) plays 3,
@@ -18,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/brief_run.h"
@@ -118,6 +121,15 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
     return;
   }
   const auto length = decoded->Length();
+  // PipeWire starts and ends streams on its graph's cycles. Calls that
+  // follow one another at once would each keep the phase the last one left
+  // and could fall a cycle apart for good; a pause of a random part of a
+  // cycle before each call lets both clients meet every phase alike.
+  std::mt19937 random(2026);
+  auto Unlock = [&] {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 10'000)(random)));
+  };
   {
     morvesta::TossSound sound({dir});
     MinimalClient floor;
@@ -127,12 +139,14 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
       std::vector<double> over, floorOver;
       Clock::duration wall{};
       for (int i = 0; i < tosses; ++i) {
+        Unlock();
         auto start = Clock::now();
         sound.Play([] {});
         const auto took = Clock::now() - start;
         wall += took;
         over.push_back(Ms(took - length).count());
         if (floor.ok()) {
+          Unlock();
           start = Clock::now();
           floor.Play(*decoded);
           floorOver.push_back(Ms(Clock::now() - start - length).count());
@@ -142,7 +156,15 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
       state.counters["over_ms"] = Median(over);
       state.counters["max_over_ms"] = *std::max_element(over.begin(), over.end());
       state.counters["min_over_ms"] = *std::min_element(over.begin(), over.end());
-      if (!floorOver.empty()) state.counters["floor_over_ms"] = Median(floorOver);
+      if (!floorOver.empty()) {
+        state.counters["floor_over_ms"] = Median(floorOver);
+        // PipeWire starts a stream on one of its graph's cycles, so single
+        // calls fall a cycle apart: the difference toss by toss says more
+        // than two medians that may each land on either side.
+        std::vector<double> beyond;
+        for (std::size_t i = 0; i < floorOver.size(); ++i) beyond.push_back(over[i] - floorOver[i]);
+        state.counters["beyond_floor_ms"] = Median(beyond);
+      }
       state.counters["pace"] = static_cast<double>(wall.count()) / (tosses * length.count());
     }
   }

@@ -214,6 +214,12 @@ PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_po
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.samples.data());
     const std::size_t total = sound.samples.size() * sizeof(sound.samples[0]);
+    // The server queues up to maxlength, far more than the short buffer
+    // that sets the latency: handed the sound whole at once, a stream that
+    // a busy machine does not get round to refilling still plays on
+    // without a gap.
+    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream.get());
+    const std::size_t upFront = granted ? std::min<std::size_t>(total, granted->maxlength) : 0;
     std::size_t written = 0;
     bool draining = false;
     while (!deep && !(draining && stream.drained())) {
@@ -223,8 +229,9 @@ PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_po
         deepSinks_.insert(sink);
         break;
       }
-      const std::size_t room = written < total ? pa_stream_writable_size(stream.get()) : 0;
+      std::size_t room = written < total ? pa_stream_writable_size(stream.get()) : 0;
       if (room == static_cast<std::size_t>(-1)) return failed();
+      if (written == 0) room = std::max(room, upFront);
       if (room > 0) {
         const std::size_t chunk = std::min(room, total - written);
         if (pa_stream_write(stream.get(), bytes + written, chunk, nullptr, 0, PA_SEEK_RELATIVE) <
