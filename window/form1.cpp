@@ -10,6 +10,7 @@
 #include "window/accessibility.h"
 #include "window/fonts.h"
 #include "window/layout_table.h"
+#include "window/qt_text.h"
 
 namespace morvesta {
 namespace {
@@ -19,8 +20,7 @@ FormWidgets Build(QWidget& form) {
   UseJapaneseFonts();
   InstallAccessibility();
   const layout::FormRow& row = layout::Form1Row();
-  form.setWindowTitle(
-      QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size())));
+  form.setWindowTitle(ToQString(row.caption));
   // The window system is handed every size as raw pixels; title bars and
   // task lists ask for 64 at most, and the desktop takes larger ones from
   // the installed icon theme.

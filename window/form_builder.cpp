@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "window/fonts.h"
+#include "window/qt_text.h"
 
 namespace morvesta {
 namespace {
@@ -14,10 +15,6 @@ using layout::Kind;
 
 int TwipsToPixel(int twips) {
   return (twips + layout::kTwipsPerPixel / 2) / layout::kTwipsPerPixel;
-}
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void SetColours(QWidget& widget, const ControlRow& row) {
@@ -33,7 +30,7 @@ void SetColours(QWidget& widget, const ControlRow& row) {
 QWidget* MakeLabel(QWidget* parent, const ControlRow& row) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
-  label->setText(Text(row.text));
+  label->setText(ToQString(row.text));
   const Qt::Alignment horizontal =
       (row.flags & layout::kRightAligned) ? Qt::AlignRight : Qt::AlignLeft;
   label->setAlignment(horizontal | Qt::AlignTop);
@@ -55,21 +52,16 @@ QWidget* MakeWidget(QWidget* parent, const ControlRow& row, const SamplePictures
     }
     case Kind::Label: return MakeLabel(parent, row);
     case Kind::TextBox: {
-      auto* box = new QLineEdit(Text(row.text), parent);
+      auto* box = new QLineEdit(ToQString(row.text), parent);
       // Its rounded corners show the window's grey, not the frame behind.
       box->setAutoFillBackground(true);
       return box;
     }
-    case Kind::Button: return new QPushButton(Text(row.text), parent);
+    case Kind::Button: return new QPushButton(ToQString(row.text), parent);
     case Kind::PictureBox: return new PictureBox(parent, row.back);
     case Kind::ImageBox: {
       auto* box = new ImageBox(parent, row.flags & layout::kStretch);
-      switch (row.picture) {
-        case layout::Sample::Heads: box->SetPicture(samples.heads); break;
-        case layout::Sample::Tails: box->SetPicture(samples.tails); break;
-        case layout::Sample::Blank: box->SetPicture(samples.blank); break;
-        case layout::Sample::None: break;
-      }
+      if (row.picture) box->SetPicture(samples.Of(*row.picture));
       return box;
     }
   }
@@ -100,7 +92,7 @@ FormWidgets BuildForm(QWidget& form, std::span<const ControlRow> rows,
     // After the geometry, so that the label grows from its stored corner.
     if (row.flags & layout::kAutoSize) widget->adjustSize();
     SetColours(*widget, row);
-    if (!row.description.empty()) widget->setAccessibleDescription(Text(row.description));
+    if (!row.description.empty()) widget->setAccessibleDescription(ToQString(row.description));
     if (row.tab >= 0 && (widget->focusPolicy() & Qt::TabFocus)) {
       tabStops.emplace_back(row.tab, widget);
     }

@@ -13,7 +13,13 @@ constexpr Colour kLightGreen = 0x0080FF80;
 constexpr Colour kDarkBlue = 0x00800000;
 
 using K = Kind;
-using S = Sample;
+// The picture an image box starts with, if any.
+struct S {
+  static constexpr std::optional<CoinPicture> None{};
+  static constexpr std::optional<CoinPicture> Heads{CoinPicture::Heads};
+  static constexpr std::optional<CoinPicture> Tails{CoinPicture::Tails};
+  static constexpr std::optional<CoinPicture> Blank{CoinPicture::Blank};
+};
 using N = ControlName;
 
 // clang-format off

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "assets/coin_picture.h"
 #include "platform/controls.h"
 #include "platform/window_ops.h"
 
@@ -18,9 +19,6 @@ inline constexpr int kTwipsPerPixel = 15;
 // The kinds of control a window is built from; what each looks like and
 // does by default is the builder's business.
 enum class Kind : std::uint8_t { Frame, Label, TextBox, Button, PictureBox, ImageBox };
-
-// Which of the three sample pictures an image box starts with.
-enum class Sample : std::uint8_t { None, Heads, Tails, Blank };
 
 // Settings that are either on or off; everything unlisted is the kind's default.
 enum Flag : std::uint8_t {
@@ -46,9 +44,9 @@ struct ControlRow {
   std::string_view text;
   Colour back, fore;  // &H00BBGGRR&, or kDefaultColour
   std::uint8_t flags;
-  int tab;  // tab index, -1 for image boxes, which have none
-  Sample picture;
-  std::string_view description;  // accessible description of the control's role
+  int tab;                             // tab index, -1 for image boxes, which have none
+  std::optional<CoinPicture> picture;  // what an image box starts with
+  std::string_view description;        // accessible description of the control's role
 };
 
 // The window itself. Its icon, like its pictures, comes from elsewhere.

@@ -1,24 +1,19 @@
 #include "window/qt_window_ops.h"
 
+#include "window/qt_text.h"
+
 namespace morvesta {
-namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 std::string QtWindowOps::GetText(ControlRef box) {
   return widgets_.At<QLineEdit>(box)->text().toStdString();
 }
 
 void QtWindowOps::SetText(ControlRef box, std::string_view text) {
-  widgets_.At<QLineEdit>(box)->setText(FromUtf8(text));
+  widgets_.At<QLineEdit>(box)->setText(ToQString(text));
 }
 
 void QtWindowOps::SetCaption(ControlRef label, std::string_view text) {
-  widgets_.At<QLabel>(label)->setText(FromUtf8(text));
+  widgets_.At<QLabel>(label)->setText(ToQString(text));
 }
 
 PictureHandle QtWindowOps::GetPicture(ControlRef image) {

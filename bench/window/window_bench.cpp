@@ -27,6 +27,7 @@
 #include "platform/sound/sound_player.h"
 #include "window/form1.h"
 #include "window/layout_table.h"
+#include "window/qt_text.h"
 
 extern char** environ;
 
@@ -81,12 +82,12 @@ std::unique_ptr<QWidget> BareWindow() {
   const layout::FormRow& form = layout::Form1Row();
   constexpr int kTw = layout::kTwipsPerPixel;
   auto window = std::make_unique<QWidget>();
-  window->setWindowTitle(QString::fromUtf8(form.caption.data(), form.caption.size()));
+  window->setWindowTitle(ToQString(form.caption));
   window->resize(form.width / kTw, form.height / kTw);
   std::map<ControlName, QWidget*> frames;
   for (const layout::ControlRow& row : layout::Form1Controls()) {
     QWidget* parent = row.container ? frames.at(*row.container) : window.get();
-    const QString text = QString::fromUtf8(row.text.data(), row.text.size());
+    const QString text = ToQString(row.text);
     QWidget* widget = nullptr;
     switch (row.kind) {
       case layout::Kind::Frame:
