@@ -1,6 +1,5 @@
 // The window's layout as data: every control with its kind, container, address,
 // place and size in twips, text, colours and settings, in stored order.
-// Turning these rows into widgets is the builder's job, not this table's.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,7 @@ namespace morvesta::layout {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-// The kinds of control a window is built from; what each looks like and
-// does by default is the builder's business.
+// The kinds of control a window is built from.
 enum class Kind : std::uint8_t { Frame, Label, TextBox, Button, PictureBox, ImageBox };
 
 // Settings that are either on or off; everything unlisted is the kind's default.
@@ -34,8 +32,7 @@ inline constexpr Colour kDefaultColour = 0xFFFFFFFF;
 // The container of a control placed on the window itself rather than in a frame.
 inline constexpr std::optional<ControlName> kOnForm = std::nullopt;
 
-// One control as laid out: everything it is when the window opens. What it
-// becomes at run time is up to the window operations.
+// One control as laid out: everything it is when the window opens.
 struct ControlRow {
   Kind kind;
   std::optional<ControlName> container;  // the frame's name, or kOnForm
@@ -49,8 +46,7 @@ struct ControlRow {
   std::string_view description;        // accessible description of the control's role
 };
 
-// The window itself. Its icon, like its pictures, comes from elsewhere.
-// Only the settings the layout fixes are here.
+// The window itself: the settings that the layout fixes.
 struct FormRow {
   std::string_view caption;
   int left, top, width, height;  // client area, twips from the screen's corner
