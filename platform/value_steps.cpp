@@ -9,7 +9,9 @@ namespace morvesta {
 namespace {
 
 // Decodes one UTF-8 code point at `pos` and advances past it; a malformed
-// byte comes back as U+FFFD, which no number can contain.
+// byte comes back as U+FFFD, which no number can contain. So does a longer
+// form than a code point needs ("\xC0\xB1" is no "1"), a UTF-16 surrogate
+// and anything beyond U+10FFFF: none of them is UTF-8.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
@@ -30,6 +32,11 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
       return U'\uFFFD';
     }
     cp = (cp << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};  // by length
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return U'\uFFFD';
   }
   pos += length;
   return cp;

@@ -85,6 +85,19 @@ TEST(Parse, MalformedUtf8EndsTheNumber) {
                                       "3"),
                    12);
   EXPECT_DOUBLE_EQ(ParseLeadingNumber("4\xE3\x80"), 4);  // cut-off sequence
+  // Longer forms than UTF-8 allows of "1", a blank and "１", a surrogate,
+  // and a code point beyond U+10FFFF: each ends the number, as malformed.
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("5\xC0\xB1"), 5);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("6\xE0\x80\xA0"
+                                      "7"),
+                   6);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("8\xF0\x8F\xBC\x91"), 8);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("9\xED\xA0\x80"
+                                      "1"),
+                   9);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("3\xF4\x90\x80\x80"
+                                      "1"),
+                   3);
 }
 
 TEST(RoundTo16, NearestWithHalvesToEven) {
