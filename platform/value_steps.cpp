@@ -9,7 +9,9 @@ namespace morvesta {
 namespace {
 
 // Decodes one UTF-8 code point at `pos` and advances past it; a malformed
-// byte comes back as U+FFFD, which no number can contain.
+// byte comes back as U+FFFD, which no number can contain. So does a longer
+// form than a code point needs ("\xC0\xB1" is no "1"), a UTF-16 surrogate
+// and anything beyond U+10FFFF: none of them is UTF-8.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
@@ -30,6 +32,11 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
       return U'\uFFFD';
     }
     cp = (cp << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};  // by length
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return U'\uFFFD';
   }
   pos += length;
   return cp;
@@ -88,17 +95,22 @@ double ParseDecimal(std::string_view s) {
   std::size_t end = 0;
   if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
   std::size_t digits = 0;
-  std::size_t leadingDigits = 0;  // before the point, leading zeros left out
+  // Where the first non-zero digit stands: the digits before the point
+  // counted from it ("120" gives 3), or the zeros after the point before it
+  // counted down ("0.001" gives -2). The number lies below 10^magnitude.
+  long magnitude = 0;
   bool seenNonZero = false;
   while (end < s.size() && IsDigit(s[end])) {
     seenNonZero = seenNonZero || s[end] != '0';
-    if (seenNonZero) ++leadingDigits;
+    if (seenNonZero) ++magnitude;
     ++end;
     ++digits;
   }
   if (end < s.size() && s[end] == '.') {
     ++end;
     while (end < s.size() && IsDigit(s[end])) {
+      seenNonZero = seenNonZero || s[end] != '0';
+      if (!seenNonZero) --magnitude;
       ++end;
       ++digits;
     }
@@ -106,6 +118,9 @@ double ParseDecimal(std::string_view s) {
   if (digits == 0) return 0;
 
   // An exponent counts only when it has digits: "1e" and "1e+" read as 1.
+  // It stops growing once it exceeds the text's length, which bounds the
+  // magnitude: from there on its sign alone decides between 0 and overflow.
+  const auto exponentCap = static_cast<long>(s.size());
   long exponent = 0;
   if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
     std::size_t e = end + 1;
@@ -113,7 +128,7 @@ double ParseDecimal(std::string_view s) {
     if (e < s.size() && (s[e] == '+' || s[e] == '-')) negative = s[e++] == '-';
     if (e < s.size() && IsDigit(s[e])) {
       while (e < s.size() && IsDigit(s[e])) {
-        if (exponent < 100000) exponent = exponent * 10 + (s[e] - '0');
+        if (exponent <= exponentCap) exponent = exponent * 10 + (s[e] - '0');
         ++e;
       }
       if (negative) exponent = -exponent;
@@ -127,7 +142,7 @@ double ParseDecimal(std::string_view s) {
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Too small to tell from zero is zero; too large is an overflow.
-    if (static_cast<long>(leadingDigits) + exponent > 0) throw OverflowError();
+    if (magnitude + exponent > 0) throw OverflowError();
     return 0;
   }
   return value;

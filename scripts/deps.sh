@@ -18,6 +18,8 @@ test_pkgs=(
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi
   desktop-file-utils
 )
+# The fuzz targets (fuzz/): clang with libFuzzer and the sanitizers.
+test_pkgs+=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then

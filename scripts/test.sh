@@ -55,4 +55,9 @@ tests/support/with-pulse.sh bash -c '
   done
   exit $rc
 ' tests "${benchmarks[@]}" || status=1
+
+# The fuzz targets, a fixed number of runs each and then their regression
+# corpora (fuzz/README.md); a failing input is left in build-fuzz/failures/.
+echo "== fuzz targets"
+scripts/fuzz.sh || status=1
 exit $status

@@ -5,7 +5,8 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/window/*.cpp ${ROOT}/window/*.h
   ${ROOT}/assets/*.cpp ${ROOT}/assets/*.h
   ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
-  ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+  ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
+  ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
                 WORKING_DIRECTORY ${ROOT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

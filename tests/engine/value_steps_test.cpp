@@ -12,7 +12,7 @@ namespace morvesta {
 namespace {
 
 struct ParseCase {
-  const char* text;
+  std::string text;
   double value;
 };
 
@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(HexAndOctal, ParseTest,
 INSTANTIATE_TEST_SUITE_P(Exponents, ParseTest,
                          ::testing::Values(ParseCase{"1e3", 1000}, ParseCase{"2.5E-1", 0.25},
                                            ParseCase{"1e", 1}, ParseCase{"1e+", 1},
-                                           ParseCase{"1e-400", 0}, ParseCase{"-1e-400", 0}));
+                                           ParseCase{"1e-400", 0}, ParseCase{"-1e-400", 0},
+                                           // about 1e-391
+                                           ParseCase{"0." + std::string(400, '0') + "1e10", 0}));
 INSTANTIATE_TEST_SUITE_P(FullWidth, ParseTest,
                          ::testing::Values(ParseCase{"１００", 100}, ParseCase{"３．５", 3.5},
                                            ParseCase{"－２", -2}, ParseCase{"＋４", 4},
@@ -67,6 +69,15 @@ TEST(Parse, NumberBeyondDoubleIsAnOverflow) {
   EXPECT_THROW(ParseLeadingNumber("-1e400"), OverflowError);
   EXPECT_THROW(ParseLeadingNumber("&H" + std::string(300, 'F')), OverflowError);
   EXPECT_THROW(ParseLeadingNumber(std::string(400, '9')), OverflowError);
+  EXPECT_THROW(ParseLeadingNumber("0." + std::string(400, '0') + "1e800"), OverflowError);
+}
+
+// Two million zeros and an exponent that outweighs them: about 1e-400, so
+// 0, and about 1e399, so an overflow.
+TEST(Parse, LongExponentOutweighsLongDigits) {
+  const std::string zeros(2'000'000, '0');
+  EXPECT_EQ(ParseLeadingNumber("1" + zeros + "e-2000400"), 0);
+  EXPECT_THROW(ParseLeadingNumber("0." + zeros + "1e2000400"), OverflowError);
 }
 
 TEST(Parse, MalformedUtf8EndsTheNumber) {
@@ -74,6 +85,19 @@ TEST(Parse, MalformedUtf8EndsTheNumber) {
                                       "3"),
                    12);
   EXPECT_DOUBLE_EQ(ParseLeadingNumber("4\xE3\x80"), 4);  // cut-off sequence
+  // Longer forms than UTF-8 allows of "1", a blank and "１", a surrogate,
+  // and a code point beyond U+10FFFF: each ends the number, as malformed.
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("5\xC0\xB1"), 5);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("6\xE0\x80\xA0"
+                                      "7"),
+                   6);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("8\xF0\x8F\xBC\x91"), 8);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("9\xED\xA0\x80"
+                                      "1"),
+                   9);
+  EXPECT_DOUBLE_EQ(ParseLeadingNumber("3\xF4\x90\x80\x80"
+                                      "1"),
+                   3);
 }
 
 TEST(RoundTo16, NearestWithHalvesToEven) {
