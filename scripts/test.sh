@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (plain, and under
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both,
-# then runs each benchmark once, briefly, to show that it works.
+# AddressSanitizer + UndefinedBehaviorSanitizer), runs each benchmark once,
+# briefly, to show that it works, runs every test in both builds, and last
+# runs each fuzz target for a fixed number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
