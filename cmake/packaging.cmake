@@ -1,9 +1,20 @@
 # The Debian package: `cpack -G DEB` in a build folder makes
 # morvesta_<version>_<arch>.deb of what `cmake --install` puts in place.
+# scripts/package.sh builds it with Debian's hardening flags; the
+# package_lintian test checks it with lintian.
+include(${PROJECT_SOURCE_DIR}/cmake/gzip.cmake)
+
+# Who answers for the package: its control file's Maintainer and the name
+# under its changelog's entries. A packager who ships it changes only this.
+# The reserved .invalid domain names no one.
+set(MORVESTA_MAINTAINER "Morvesta developers <morvesta@morvesta.invalid>"
+    CACHE STRING "The package's maintainer, as \"Name <address>\"")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvesta)
 set(CPACK_PACKAGE_VENDOR "Morvesta")
-set(CPACK_PACKAGE_CONTACT "Morvesta maintainers <morvesta@localhost>")
+set(CPACK_PACKAGE_CONTACT "${MORVESTA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVESTA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Binomial distribution with tossed coins, for the classroom")
 set(CPACK_PACKAGE_DESCRIPTION
     "Morvesta tosses up to ten coins again and again, shows each toss with its
@@ -17,9 +28,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev, which build-essential brings) names every
 # shared library the program links, with its version; the first list names
-# what it cannot see: Qt's X11 platform plugin, which Qt loads at run time,
-# and the Japanese font of the tally.
-set(run_time_only "qt6-qpa-plugins, fonts-ipafont-gothic")
+# what it cannot see: Qt's X11 platform plugin and its Japanese
+# translations, which Qt loads at run time, and the Japanese font of the
+# tally.
+set(run_time_only "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -28,6 +40,30 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6, libqt6gui6, libqt6core6, libsndfile1, libpulse0, ${run_time_only}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+# The sound server that Debian 12's desktop runs comes first, as apt takes
+# the first when neither is there; Qt's Wayland platform lets the window
+# run on a Wayland desktop without XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland")
+
+# The copyright file and the changelog, where Debian keeps them; a package
+# whose version has no Debian revision is native, and its changelog is
+# changelog.gz.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
+               ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+morvesta_install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR} changelog)
+
+# A package's programs carry no compiler notes: when the install strips
+# (cpack does, and `cmake --install --strip`), the program loses them as
+# Debian's dh_strip takes them off.
+if(TARGET morvesta)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/morvesta\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 
 include(CPack)

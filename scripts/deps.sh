@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Installs, from Debian's own archive, whatever the build (and with "test",
-# the test suite) needs and this machine lacks. Safe to run again: packages
-# already present are left alone and apt is not touched at all then.
+# Installs, from Debian's own archive, whatever the build and the program
+# (and with "test", the test suite) need and this machine lacks. Safe to run
+# again: packages already present are left alone and apt is not touched at
+# all then.
 set -euo pipefail
 
+# To build, and what the program loads at run time: Qt's X11 platform, Qt's
+# own Japanese texts and the Japanese font.
 build_pkgs=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libsndfile1-dev libpulse-dev
   fonts-ipafont-gothic
 )
+# To test: the test frameworks, X and Wayland servers (weston, with Qt's
+# Wayland platform), the sound servers, the screen-reader bus, and the tools
+# that judge the package and its files.
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb openbox xdotool x11-utils imagemagick
+  weston qt6-wayland
   pulseaudio pulseaudio-utils sox
   pipewire pipewire-bin wireplumber pipewire-pulse
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi
-  desktop-file-utils
+  desktop-file-utils appstream lintian man-db
 )
 # The fuzz targets (fuzz/): clang with libFuzzer and the sanitizers.
 test_pkgs+=(clang-14 libclang-rt-14-dev)

@@ -10,14 +10,18 @@
 #include "window/accessibility.h"
 #include "window/fonts.h"
 #include "window/layout_table.h"
+#include "window/placement.h"
 #include "window/qt_text.h"
+#include "window/toolkit_texts.h"
 
 namespace morvesta {
 namespace {
 
-// The fonts must be in place before the first label measures itself.
+// The fonts must be in place before the first label measures itself; Qt's
+// own texts are Japanese like the window's.
 FormWidgets Build(QWidget& form) {
   UseJapaneseFonts();
+  UseJapaneseToolkitTexts();
   InstallAccessibility();
   const layout::FormRow& row = layout::Form1Row();
   form.setWindowTitle(ToQString(row.caption));
@@ -30,7 +34,7 @@ FormWidgets Build(QWidget& form) {
   form.setPalette(palette);
   form.setAutoFillBackground(true);
   const QRect client = TwipsToPixels(row.left, row.top, row.width, row.height);
-  form.setGeometry(client);
+  PlaceOnScreen(form, client);
   form.setFixedSize(client.size());
   return BuildForm(form, layout::Form1Controls(), LoadSamplePictures());
 }

@@ -4,9 +4,16 @@
 #include "platform/sound/toss_sound.h"
 #include "window/form1.h"
 
+#ifndef MORVESTA_APP_ID
+#error "MORVESTA_APP_ID must name the desktop entry, as in io.github.morvesta.Morvesta"
+#endif
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morvesta"));
+  // The desktop entry's name without ".desktop": a Wayland desktop matches
+  // the window to its entry by it, and shows the entry's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MORVESTA_APP_ID));
   morvesta::TossSound sound;
   morvesta::Form1 form(sound);
   form.show();

@@ -1,6 +1,7 @@
 """End-to-end checks of the built program under Xvfb and openbox.
 Usage: window_e2e.py BINARY CASE, with DISPLAY set to a private server."""
 
+import re
 import sys
 import time
 
@@ -26,6 +27,10 @@ def appears(program):
     assert (width, height) == (664, 312), (width, height)
     assert (x, y) == (74, 93), (x, y)
     assert desktop.run("xdotool", "getwindowname", program.window).strip() == "Morvesta"
+    # The class the desktop entry's StartupWMClass names, by which an X11
+    # desktop matches the window to its entry.
+    wm_class = desktop.run("xprop", "-id", program.window, "WM_CLASS")
+    assert wm_class.strip() == 'WM_CLASS(STRING) = "morvesta", "Morvesta"', wm_class
     hints = desktop.run("xprop", "-id", program.window, "WM_NORMAL_HINTS")
     assert "minimum size: 664 by 312" in hints and "maximum size: 664 by 312" in hints, hints
     actions = desktop.run("xprop", "-id", program.window, "_NET_WM_ALLOWED_ACTIONS")
@@ -36,6 +41,23 @@ def appears(program):
     image = program.screenshot()
     assert all(image.at(x, desktop.COIN_STRIP_Y) == (1, 1, 1) for x in desktop.COIN_STRIP_X)
     assert bars_total(image) == 0
+
+
+def on_a_small_screen_at_scale_2(program):
+    """A 1400 × 900 screen at a scale of 2 (QT_SCALE_FACTOR=2 from the test):
+    at the layout's 74, 93 the window would reach 1476 pixels across."""
+    root = desktop.run("xwininfo", "-root")
+    screen = tuple(int(re.search(k + r":\s+(\d+)", root)[1]) for k in ("Width", "Height"))
+    assert screen == (1400, 900), screen
+    x, y, width, height = program.geometry()
+    assert (width, height) == (1328, 624), (width, height)
+    # Moved left just enough for the right edge to meet the screen's; the
+    # top stays at the layout's 93.
+    assert (x, y) == (72, 186), (x, y)
+    # Frame1's buttons are in reach: 終了, at twice its place at scale 1.
+    program.click((desktop.EXIT_BUTTON[0] * 2, desktop.EXIT_BUTTON[1] * 2))
+    assert program.ended_within(2.0), "終了 was not in reach"
+    assert program.process.returncode == 0
 
 
 def five_trials(program):
@@ -90,8 +112,8 @@ def repaints_when_covered(program):
     assert program.process.poll() is None, "the run stopped"
 
 
-CASES = {f.__name__: f for f in (appears, five_trials, exit_during_run, close_during_run,
-                                 repaints_when_covered)}
+CASES = {f.__name__: f for f in (appears, on_a_small_screen_at_scale_2, five_trials,
+                                 exit_during_run, close_during_run, repaints_when_covered)}
 
 
 def main():

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Runs a command against a private X server (and, with --wm, a window
 # manager), on a display number the server picks itself so that several of
-# these can run at once. Everything started here is stopped on the way out.
+# these can run at once. --screen WxH sets the screen's size in pixels,
+# 1024x768 unless given. Everything started here is stopped on the way out.
 set -euo pipefail
 
 wm=0
-if [[ "${1:-}" == "--wm" ]]; then
-  wm=1
-  shift
-fi
+screen=1024x768
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --wm) wm=1; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 
 tmp=$(mktemp -d)
 pids=()
@@ -20,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 display=""
 for _ in $(seq 100); do
