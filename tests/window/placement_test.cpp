@@ -11,7 +11,7 @@
 namespace morvesta::testing {
 namespace {
 
-// The client area as Part 2.2 places it: 1110, 1395 twips, 9960 × 4680.
+// The client area as the layout places it: 1110, 1395 twips, 9960 × 4680.
 const QRect kLaidOut(74, 93, 664, 312);
 
 TEST(KeepInsideTest, AWindowThatFitsStaysAtTheLayoutsPlace) {
