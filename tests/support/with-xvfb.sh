@@ -28,8 +28,11 @@ exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 display=""
-for _ in $(seq 100); do
+# Up to 30 s: with every core busy (the sanitizer build's tests beside a
+# build) the server has been seen to take over ten.
+for _ in $(seq 300); do
   if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
+  kill -0 "${pids[0]}" 2>/dev/null || break
 done
 [[ -n $display ]] || { echo "with-xvfb: the X server did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$display
