@@ -19,6 +19,7 @@ void QtWindowOps::SetText(ControlRef box, std::string_view text) {
 
 void QtWindowOps::SetCaption(ControlRef label, std::string_view text) {
   widgets_.At<QLabel>(label)->setText(FromUtf8(text));
+  readings_.CaptionChanged(label);
 }
 
 PictureHandle QtWindowOps::GetPicture(ControlRef image) {

@@ -1,19 +1,25 @@
 // Keeps the window alive while a run holds the event thread: handles the
 // window system's own events (repaints, the desktop's pings, the close
-// request) but drops every click and key press meant for the run.
+// request) but drops every click and key press meant for the run. Only the
+// way out stays open: a click on the exit button, Tab and Shift+Tab to reach
+// it, and Space or Enter on it. The text boxes are read-only meanwhile, so
+// that nothing, a screen reader's write included, changes what the run reads.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <initializer_list>
+#include <vector>
 
+class QLineEdit;
 class QWidget;
 
 namespace morvesta {
 
 class RunGuard final : public QObject {
  public:
-  // Clicks on `exitButton` still get through during a run.
-  explicit RunGuard(QWidget* exitButton) : exitButton_(exitButton) {}
+  RunGuard(QWidget* exitButton, std::initializer_list<QLineEdit*> boxes)
+      : exitButton_(exitButton), boxes_(boxes) {}
 
   // Marks a run from construction to destruction; leaving it drops whatever
   // input arrived during the run's last moments.
@@ -44,7 +50,10 @@ class RunGuard final : public QObject {
   void Begin();
   void End();
 
+  bool LetThrough(QObject* watched, QEvent* event) const;
+
   QWidget* exitButton_;
+  std::vector<QLineEdit*> boxes_;
   bool running_ = false;
   bool pumping_ = false;
   QElapsedTimer sinceLastPump_;
