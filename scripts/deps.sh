@@ -16,6 +16,7 @@ test_pkgs=(
   pulseaudio pulseaudio-utils sox
   pipewire pipewire-bin wireplumber pipewire-pulse
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi
+  orca speech-dispatcher
   desktop-file-utils
 )
 

@@ -14,7 +14,7 @@ std::string QtWindowOps::GetText(ControlRef box) {
 }
 
 void QtWindowOps::SetText(ControlRef box, std::string_view text) {
-  widgets_.At<QLineEdit>(box)->setText(FromUtf8(text));
+  guard_.Write(*widgets_.At<QLineEdit>(box), FromUtf8(text));
 }
 
 void QtWindowOps::SetCaption(ControlRef label, std::string_view text) {

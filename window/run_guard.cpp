@@ -77,8 +77,7 @@ bool IsPress(const QKeyEvent& key) {
 
 void RunGuard::Begin() {
   running_ = true;
-  // Read-only looks the same as editable here; only the cursor stops.
-  for (QLineEdit* box : boxes_) box->setReadOnly(true);
+  Lock();
   qApp->installEventFilter(this);
   sinceLastPump_.start();
 }
@@ -88,8 +87,36 @@ void RunGuard::End() {
   // too, rather than delivered to the idle window as if given afterwards.
   KeepAlive();
   qApp->removeEventFilter(this);
-  for (QLineEdit* box : boxes_) box->setReadOnly(false);
+  Unlock();
   running_ = false;
+}
+
+void RunGuard::Write(QLineEdit& box, const QString& text) {
+  writing_ = true;
+  box.setText(text);
+  writing_ = false;
+}
+
+void RunGuard::Lock() {
+  for (QLineEdit* box : boxes_) {
+    // Read-only looks the same as editable here; only the cursor stops.
+    box->setReadOnly(true);
+    // Writes through the accessibility interface pass read-only by.
+    undoing_.push_back(
+        connect(box, &QLineEdit::textChanged, this, [this, box, kept = box->text()]() mutable {
+          if (writing_) {
+            kept = box->text();
+            return;
+          }
+          Write(*box, kept);
+        }));
+  }
+}
+
+void RunGuard::Unlock() {
+  for (const QMetaObject::Connection& connection : undoing_) disconnect(connection);
+  undoing_.clear();
+  for (QLineEdit* box : boxes_) box->setReadOnly(false);
 }
 
 void RunGuard::KeepAlive() {
