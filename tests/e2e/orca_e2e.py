@@ -2,7 +2,8 @@
 speech going to speech-dispatcher's silent output: what Orca would say is
 read from its debug log. With the focus left on スタート, the end of a run
 and a run of no trials are both told; a bar box reached with Tab is read
-with its row's count and share.
+with its row's count and share; the message about a count beyond 16 bits
+is read as it opens.
 Usage: orca_e2e.py BINARY, inside a session bus and a private X server."""
 
 import os
@@ -16,6 +17,7 @@ import time
 import tty
 
 import desktop
+from atspi_e2e import find_application
 from desktop import Program
 
 
@@ -58,7 +60,7 @@ class Orca:
     def spoken(self):
         """Everything Orca has said so far."""
         return [m[1] for line in list(self.lines)
-                if (m := re.search(r"SPEECH OUTPUT: '(.*?)'", line))]
+                if (m := re.search(r"SPEECH OUTPUT: '([^']*)", line))]
 
     def wait_to_say(self, pattern, seconds, after=0):
         """The first utterance from index `after` on that matches `pattern`."""
@@ -95,6 +97,11 @@ def main():
         try:
             orca.wait_to_say("Screen reader on", 30)
             program = Program(sys.argv[1], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+            # A slow start (a sanitizer build) can show the window before
+            # Orca hears of the program; a move of the focus away and back
+            # then tells Orca where it is.
+            find_application("Morvesta")
+            key("Tab", "shift+Tab")
             orca.wait_to_say("スタート", 30)
 
             # The trial box is set by typing, then the focus goes back to
@@ -118,6 +125,13 @@ def main():
             mark = len(orca.spoken())
             key("Return")
             orca.wait_to_say("試行はありません", 15, mark)
+
+            # A count beyond 16 bits: the message box is read as it opens.
+            program.type_into(desktop.TRIAL_BOX, "40000")
+            key("shift+Tab", "shift+Tab", "shift+Tab")
+            mark = len(orca.spoken())
+            key("Return")
+            orca.wait_to_say("値が範囲を超えています", 15, mark)
             print(f"orca: ok, {told!r} and {bar!r}")
         finally:
             if program:

@@ -66,6 +66,24 @@ TEST_F(FormTest, TheOutcomeIsToldWhereTheFocusIsUntilItMoves) {
       << Description(exit).toStdString();
 }
 
+TEST_F(FormTest, ProgressIsToldAtTheNarratorsPaceNotPerTrial) {
+  auto* start = At<QPushButton>(N::StartButton);
+  start->setFocus();
+  int done = 0;
+  RunNarrator narrator([&] { return done; }, std::chrono::milliseconds(100));
+  narrator.Begin();
+  done = 40;
+  QTest::qWait(30);
+  EXPECT_EQ(Description(start), "実験を始める");
+  QTest::qWait(120);
+  EXPECT_EQ(Description(start), "40回目");
+  narrator.Stop();
+  EXPECT_EQ(Description(start), "実験を始める");
+  done = 41;
+  QTest::qWait(150);
+  EXPECT_EQ(Description(start), "実験を始める");
+}
+
 TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
   Type(At<QLineEdit>(N::AutoTrialNum), "abc");
   At<QPushButton>(N::StartButton)->setFocus();
