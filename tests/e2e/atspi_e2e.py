@@ -19,6 +19,9 @@ def find_application(name, seconds=20):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         desktop_root = pyatspi.Registry.getDesktop(0)
+        # The list of programs is cached; one that registers after the
+        # first look would never be in it.
+        desktop_root.clearCache()
         for i in range(desktop_root.childCount):
             app = desktop_root.getChildAtIndex(i)
             if app is not None and app.name == name:
