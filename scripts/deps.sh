@@ -23,6 +23,7 @@ test_pkgs=(
   pulseaudio pulseaudio-utils sox
   pipewire pipewire-bin wireplumber pipewire-pulse
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi
+  orca speech-dispatcher
   desktop-file-utils appstream lintian man-db
 )
 # The fuzz targets (fuzz/): clang with libFuzzer and the sanitizers.

@@ -1,6 +1,8 @@
 #include "window/accessibility.h"
 
+#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 #include "window/image_box.h"
 #include "window/picture_box.h"
@@ -8,18 +10,105 @@
 namespace morvesta {
 namespace {
 
+// A label read as text, so that a screen reader can walk its characters as
+// in any other static text, and that names the box it captions.
+class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit LabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && label()->accessibleName().isEmpty()) return label()->text();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto found = QAccessibleWidget::relations(match);
+    if ((match & QAccessible::Labelled) && label()->buddy()) {
+      found.append(
+          {QAccessible::queryAccessibleInterface(label()->buddy()), QAccessible::Labelled});
+    }
+    return found;
+  }
+
+  // What the label shows; it has neither a cursor nor a selection.
+  QString text(int start, int end) const override {
+    return label()->text().mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(label()->text().size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+ private:
+  QLabel* label() const { return static_cast<QLabel*>(widget()); }
+};
+
+// A coin box; the one that lies outside the window is not showing, though
+// it exists.
+class ImageBoxAccessible final : public QAccessibleWidget {
+ public:
+  explicit ImageBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    const QWidget* box = widget();
+    const QRect onWindow(box->mapTo(box->window(), QPoint()), box->size());
+    if (!onWindow.intersects(box->window()->rect())) state.offscreen = true;
+    return state;
+  }
+};
+
+// A bar box, read as a chart whose value is its row's count.
+class BarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit BarAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::Chart) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override { return static_cast<PictureBox*>(widget())->count(); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return 32767; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+};
+
 QAccessibleInterface* RoleFor(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
-  if (className == QLatin1String("morvesta::ImageBox")) {
-    return new QAccessibleWidget(widget, QAccessible::Graphic);
-  }
+  if (className == QLatin1String("morvesta::ImageBox")) return new ImageBoxAccessible(widget);
   if (className == QLatin1String("morvesta::PictureBox")) {
-    return new QAccessibleWidget(widget, QAccessible::Chart);
+    return new BarAccessible(static_cast<PictureBox*>(widget));
   }
+  if (className == QLatin1String("QLabel"))
+    return new LabelAccessible(static_cast<QLabel*>(widget));
   // The only plain frames are the three that group the window's controls.
   if (className == QLatin1String("QFrame")) {
     return new QAccessibleWidget(widget, QAccessible::Grouping);
+  }
+  // The window itself, a plain widget at the top.
+  if (className == QLatin1String("QWidget") && widget->isWindow()) {
+    return new QAccessibleWidget(widget, QAccessible::Window);
   }
   return nullptr;
 }

@@ -1,6 +1,6 @@
-// Tells screen readers what the program's own widgets are: the coin boxes
-// are pictures, the bar boxes charts, the frames groups. Names and
-// descriptions are set by the builder and the boxes themselves.
+// Tells screen readers what the program's own widgets are: the window a
+// frame, the coin boxes pictures, the bar boxes charts that carry their
+// row's count, the frames groups, the labels text.
 #pragma once
 
 namespace morvesta {

@@ -36,12 +36,17 @@ FormWidgets Build(QWidget& form) {
   const QRect client = TwipsToPixels(row.left, row.top, row.width, row.height);
   PlaceOnScreen(form, client);
   form.setFixedSize(client.size());
-  return BuildForm(form, layout::Form1Controls(), LoadSamplePictures());
+  FormWidgets widgets = BuildForm(form, layout::Form1Controls(), LoadSamplePictures());
+  SetCaptions(widgets, layout::Form1Captions());
+  return widgets;
 }
 
 // Ends the process where it stands. Nothing is kept beyond the window, so
 // there is nothing to save, and unwinding a run from inside a toss would
 // only make the teacher wait.
+// Seldom enough that a listener hears the run, not a stream of numbers.
+constexpr std::chrono::seconds kProgressEvery{10};
+
 [[noreturn]] void EndNow() {
   std::_Exit(EXIT_SUCCESS);
 }
@@ -56,10 +61,13 @@ Form1::Form1(SoundPlayer& sound)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       widgets_(Build(*this)),
-      guard_(widgets_.At<QPushButton>({ControlName::ExitButton})),
+      guard_(widgets_.At<QPushButton>({ControlName::ExitButton}),
+             {widgets_.At<QLineEdit>({ControlName::maisu}),
+              widgets_.At<QLineEdit>({ControlName::AutoTrialNum})}),
       sound_(sound),
       ops_(widgets_, sound, guard_),
-      experiment_(ops_, random_) {
+      experiment_(ops_, random_),
+      narrator_([this] { return experiment_.TrialsDone; }, kProgressEvery) {
   connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,
@@ -69,6 +77,7 @@ Form1::Form1(SoundPlayer& sound)
 void Form1::StartClicked() {
   if (guard_.running()) return;
   bool overflowed = false;
+  narrator_.Begin();
   try {
     RunGuard::Scope run(guard_);
     experiment_.Run();
@@ -79,7 +88,11 @@ void Form1::StartClicked() {
   }
   // No toss follows soon, however the run ended.
   sound_.Rest();
-  if (overflowed) {
+  if (!overflowed) {
+    narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<11>());
+  } else {
+    // The message box is read as it opens; nothing else is told.
+    narrator_.Stop();
     QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
     box.exec();
   }

@@ -11,6 +11,7 @@
 #include "window/form_builder.h"
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
+#include "window/run_narrator.h"
 
 namespace morvesta {
 
@@ -36,6 +37,7 @@ class Form1 final : public QWidget {
   QtWindowOps ops_;
   UniformRandom random_;
   Experiment experiment_;
+  RunNarrator narrator_;
 };
 
 // The text of the message shown when a box holds a number beyond 16 bits.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "window/enter_key.h"
 #include "window/fonts.h"
 #include "window/qt_text.h"
 
@@ -57,7 +58,11 @@ QWidget* MakeWidget(QWidget* parent, const ControlRow& row, const SamplePictures
       box->setAutoFillBackground(true);
       return box;
     }
-    case Kind::Button: return new QPushButton(ToQString(row.text), parent);
+    case Kind::Button: {
+      auto* button = new QPushButton(ToQString(row.text), parent);
+      LetEnterPress(*button);
+      return button;
+    }
     case Kind::PictureBox: return new PictureBox(parent, row.back);
     case Kind::ImageBox: {
       auto* box = new ImageBox(parent, row.flags & layout::kStretch);
@@ -103,6 +108,17 @@ FormWidgets BuildForm(QWidget& form, std::span<const ControlRow> rows,
   }
   if (!tabStops.empty()) tabStops.front().second->setFocus(Qt::OtherFocusReason);
   return widgets;
+}
+
+void SetCaptions(const FormWidgets& widgets, std::span<const layout::CaptionRow> captions) {
+  for (const layout::CaptionRow& caption : captions) {
+    auto* label = widgets.At<QLabel>(caption.label);
+    auto* box = widgets.At<QLineEdit>(caption.box);
+    label->setBuddy(box);
+    QString words = label->text();
+    while (!words.isEmpty() && (words.back().isSpace() || words.back() == u'：')) words.chop(1);
+    box->setAccessibleName(words);
+  }
 }
 
 }  // namespace morvesta

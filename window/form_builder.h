@@ -30,6 +30,10 @@ class FormWidgets;
 FormWidgets BuildForm(QWidget& form, std::span<const layout::ControlRow> controls,
                       const SamplePictures& samples);
 
+// Makes each caption the buddy of its box and names the box after the
+// caption's words, without the colon and blanks that end it on screen.
+void SetCaptions(const FormWidgets& widgets, std::span<const layout::CaptionRow> captions);
+
 // The widgets of a built window by address: how Form1, the window operations
 // and the tests find a control. The widgets belong to the form they were
 // built on.

@@ -99,6 +99,11 @@ constexpr std::array<ControlRow, 71> kControls{{
 }};
 // clang-format on
 
+constexpr std::array<CaptionRow, 2> kCaptions{{
+    {{N::Label1}, {N::maisu}},
+    {{N::Label3, 11}, {N::AutoTrialNum}},
+}};
+
 constexpr FormRow kForm{"Morvesta", 1110, 1395, 9960, 4680, 0x00C0C0C0};
 
 }  // namespace
@@ -109,6 +114,10 @@ const FormRow& Form1Row() {
 
 std::span<const ControlRow> Form1Controls() {
   return kControls;
+}
+
+std::span<const CaptionRow> Form1Captions() {
+  return kCaptions;
 }
 
 }  // namespace morvesta::layout

@@ -55,8 +55,17 @@ struct FormRow {
 
 const FormRow& Form1Row();
 
+// A label that captions a text box: a screen reader names the box after it.
+struct CaptionRow {
+  ControlRef label;
+  ControlRef box;
+};
+
 // All 71 controls: the window's own in order, each frame's contents right
 // after the frame.
 std::span<const ControlRow> Form1Controls();
+
+// The captions of the two text boxes.
+std::span<const CaptionRow> Form1Captions();
 
 }  // namespace morvesta::layout

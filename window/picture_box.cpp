@@ -1,5 +1,6 @@
 #include "window/picture_box.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,14 @@ void PictureBox::FillBox(float x1, float y1, float x2, float y2, Colour colour) 
     auto* line = reinterpret_cast<QRgb*>(drawing_.scanLine(y));
     std::fill(line + box.left(), line + box.right() + 1, rgb);
   }
+}
+
+void PictureBox::SetReading(const QString& spoken, int count) {
+  if (accessibleName() != spoken) setAccessibleName(spoken);
+  if (count_ == count) return;
+  count_ = count;
+  QAccessibleValueChangeEvent event(this, count);
+  QAccessible::updateAccessibility(&event);
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {

@@ -29,6 +29,11 @@ class PictureBox final : public QFrame {
   // The drawing as it stands, one pixel per device pixel.
   const QImage& Drawing() const { return drawing_; }
 
+  // What a screen reader says of the bar and the count it reads as the
+  // bar's value; both are told to it as they change.
+  void SetReading(const QString& spoken, int count);
+  int count() const { return count_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -39,6 +44,7 @@ class PictureBox final : public QFrame {
 
   QColor back_;
   QImage drawing_;
+  int count_ = 0;
 };
 
 QColor ToQColor(Colour colour);

@@ -9,11 +9,12 @@ std::string QtWindowOps::GetText(ControlRef box) {
 }
 
 void QtWindowOps::SetText(ControlRef box, std::string_view text) {
-  widgets_.At<QLineEdit>(box)->setText(ToQString(text));
+  guard_.Write(*widgets_.At<QLineEdit>(box), ToQString(text));
 }
 
 void QtWindowOps::SetCaption(ControlRef label, std::string_view text) {
   widgets_.At<QLabel>(label)->setText(ToQString(text));
+  readings_.CaptionChanged(label);
 }
 
 PictureHandle QtWindowOps::GetPicture(ControlRef image) {

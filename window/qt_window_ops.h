@@ -7,13 +7,14 @@
 #include "platform/window_ops.h"
 #include "window/form_builder.h"
 #include "window/run_guard.h"
+#include "window/tally_readings.h"
 
 namespace morvesta {
 
 class QtWindowOps final : public WindowOps {
  public:
   QtWindowOps(const FormWidgets& widgets, SoundPlayer& sound, RunGuard& guard)
-      : widgets_(widgets), sound_(sound), guard_(guard) {}
+      : widgets_(widgets), sound_(sound), guard_(guard), readings_(widgets) {}
 
   std::string GetText(ControlRef box) override;
   void SetText(ControlRef box, std::string_view text) override;
@@ -31,6 +32,7 @@ class QtWindowOps final : public WindowOps {
   const FormWidgets& widgets_;
   SoundPlayer& sound_;
   RunGuard& guard_;
+  TallyReadings readings_;
 };
 
 }  // namespace morvesta

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -61,10 +63,21 @@ bool IsClickOn(QObject* watched, QEvent* event, QWidget* button) {
   return button->rect().contains(button->mapFromGlobal(mouse->globalPosition().toPoint()));
 }
 
+// Tab and Shift+Tab, pressed or let go, wherever the focus is.
+bool IsFocusMove(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+}
+
+// What presses a focused button: Space, Enter or Return.
+bool IsPress(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Space || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Return;
+}
+
 }  // namespace
 
 void RunGuard::Begin() {
   running_ = true;
+  Lock();
   qApp->installEventFilter(this);
   sinceLastPump_.start();
 }
@@ -74,7 +87,36 @@ void RunGuard::End() {
   // too, rather than delivered to the idle window as if given afterwards.
   KeepAlive();
   qApp->removeEventFilter(this);
+  Unlock();
   running_ = false;
+}
+
+void RunGuard::Write(QLineEdit& box, const QString& text) {
+  writing_ = true;
+  box.setText(text);
+  writing_ = false;
+}
+
+void RunGuard::Lock() {
+  for (QLineEdit* box : boxes_) {
+    // Read-only looks the same as editable here; only the cursor stops.
+    box->setReadOnly(true);
+    // Writes through the accessibility interface pass read-only by.
+    undoing_.push_back(
+        connect(box, &QLineEdit::textChanged, this, [this, box, kept = box->text()]() mutable {
+          if (writing_) {
+            kept = box->text();
+            return;
+          }
+          Write(*box, kept);
+        }));
+  }
+}
+
+void RunGuard::Unlock() {
+  for (const QMetaObject::Connection& connection : undoing_) disconnect(connection);
+  undoing_.clear();
+  for (QLineEdit* box : boxes_) box->setReadOnly(false);
 }
 
 void RunGuard::KeepAlive() {
@@ -91,7 +133,15 @@ void RunGuard::KeepAliveIfDue() {
 
 bool RunGuard::eventFilter(QObject* watched, QEvent* event) {
   if (!running_ || !IsInput(event->type())) return false;
-  return !IsClickOn(watched, event, exitButton_);
+  return !LetThrough(watched, event);
+}
+
+bool RunGuard::LetThrough(QObject* watched, QEvent* event) const {
+  if (IsClickOn(watched, event, exitButton_)) return true;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  if (IsFocusMove(key)) return true;
+  return exitButton_ && IsPress(key) && QApplication::focusWidget() == exitButton_;
 }
 
 }  // namespace morvesta

@@ -1,7 +1,7 @@
-"""Reads the window from outside as a screen reader would, through AT-SPI:
-after a run of seven trials, the eleven counts and frequencies found by
-their descriptions must agree with each other and with the plan.
-Usage: atspi_e2e.py BINARY, inside a session bus and a private X server."""
+"""Reads and drives the window from outside as a screen reader would, through
+AT-SPI: the tally after a run as the labels and the bars tell it, the names
+and roles of the window's parts, and what the run lets through while it lasts.
+Usage: atspi_e2e.py BINARY CASE, inside a session bus and a private X server."""
 
 import re
 import sys
@@ -19,6 +19,9 @@ def find_application(name, seconds=20):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         desktop_root = pyatspi.Registry.getDesktop(0)
+        # The list of programs is cached; one that registers after the
+        # first look would never be in it.
+        desktop_root.clearCache()
         for i in range(desktop_root.childCount):
             app = desktop_root.getChildAtIndex(i)
             if app is not None and app.name == name:
@@ -44,36 +47,100 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
+def wait_until(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < deadline, f"timed out waiting for {what}"
+        time.sleep(0.1)
+
+
+def tally(program, app):
+    controls = by_description(app)
+    trial_box = controls["試行回数"]
+    assert text_of(controls["硬貨の枚数"]) == "10"
+    assert controls["硬貨1"].name == "なし"
+
+    program.type_into(desktop.TRIAL_BOX, str(TRIALS))
+    program.click(desktop.START_BUTTON)
+    wait_until(lambda: text_of(trial_box) == f" {TRIALS}", 30, "the run to end")
+    time.sleep(0.5)
+
+    controls = by_description(app)
+    counts = [controls[f"表が{k}枚の回数"].name for k in range(11)]
+    shares = [controls[f"表が{k}枚の割合"].name for k in range(11)]
+    assert all(re.fullmatch(r"0| \d+", c) for c in counts), counts
+    assert sum(int(c) for c in counts) == TRIALS, counts
+    for k, (count, share) in enumerate(zip(counts, shares)):
+        # k / 7 is never a half hundredth, so plain rounding is "#0.00".
+        assert share == f"{int(count) / TRIALS:.2f}", (count, share)
+        assert text_of(controls[f"表が{k}枚の回数"]) == count
+        bar = controls[f"表が{k}枚の棒グラフ"]
+        assert bar.getRole() == pyatspi.ROLE_CHART
+        assert bar.name == f"表が{k}枚: {int(count)}回, {share}", bar.name
+        assert bar.queryValue().currentValue == int(count)
+    faces = [controls[f"硬貨{i}"].name for i in range(1, 11)]
+    assert all(face in ("表", "裏") for face in faces), faces
+    return f"counts {[int(c) for c in counts]}"
+
+
+def names_and_roles(program, app):
+    controls = by_description(app)
+    assert app.getChildAtIndex(0).getRole() == pyatspi.ROLE_FRAME
+    assert controls["硬貨の枚数"].name == "硬貨の枚数"
+    assert controls["試行回数"].name == "試行回数"
+    showing = {d: n.getState().contains(pyatspi.STATE_SHOWING) for d, n in controls.items()}
+    assert not showing["空白の見本"], showing
+    assert showing["表の見本"] and showing["裏の見本"] and showing["硬貨10"], showing
+    captions = [n for n in walk(app) if n.name == "硬貨の枚数 ："]
+    assert len(captions) == 1 and text_of(captions[0]) == "硬貨の枚数 ：", captions
+    return "frame, box names, label text, blank sample hidden"
+
+
+def start_long_run(program, app):
+    controls = by_description(app)
+    program.type_into(desktop.TRIAL_BOX, "1000")
+    program.click(desktop.START_BUTTON)
+    trial_box = controls["試行回数"]
+    wait_until(lambda: text_of(trial_box).strip() not in ("", "1000"), 10, "the run to begin")
+    return controls
+
+
+def boxes_locked_during_run(program, app):
+    controls = start_long_run(program, app)
+    coins, trials = controls["硬貨の枚数"], controls["試行回数"]
+    for box, text in ((coins, "3"), (coins, "40000"), (trials, "5")):
+        box.queryEditableText().setTextContents(text)
+        time.sleep(0.3)
+    assert text_of(coins) == "10", text_of(coins)
+    # The run goes on counting, untouched by the "5" and with no message.
+    done = int(text_of(trials))
+    wait_until(lambda: int(text_of(trials)) > done, 5, "the run to go on")
+    assert program.process.poll() is None
+    return f"writes undone, the run at {text_of(trials).strip()}"
+
+
+def keyboard_exit_during_run(program, app):
+    start_long_run(program, app)
+    # The focus is on スタート; 終了 is the next stop.
+    desktop.run("xdotool", "key", "--clearmodifiers", "Tab")
+    exit_button = next(n for n in walk(app) if n.name == "終了")
+    wait_until(lambda: exit_button.getState().contains(pyatspi.STATE_FOCUSED), 5, "Tab to 終了")
+    desktop.run("xdotool", "key", "--clearmodifiers", "Return")
+    assert program.ended_within(2.0), "Enter on 終了 did not end the run"
+    assert program.process.returncode == 0
+    return "Tab and Enter to 終了 end the run"
+
+
+CASES = {f.__name__: f for f in (tally, names_and_roles, boxes_locked_during_run,
+                                 keyboard_exit_during_run)}
+
+
 def main():
-    program = Program(sys.argv[1], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    binary, case = sys.argv[1], sys.argv[2]
+    program = Program(binary, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
     try:
-        app = find_application("Morvesta")
-        controls = by_description(app)
-        trial_box = controls["試行回数"]
-        assert text_of(controls["硬貨の枚数"]) == "10"
-        assert controls["硬貨1"].name == "なし"
-
-        program.type_into(desktop.TRIAL_BOX, str(TRIALS))
-        program.click(desktop.START_BUTTON)
-        deadline = time.monotonic() + 30
-        while text_of(trial_box) != f" {TRIALS}":
-            assert time.monotonic() < deadline, f"the run did not end: {text_of(trial_box)!r}"
-            time.sleep(0.2)
-        time.sleep(0.5)
-
-        controls = by_description(app)
-        counts = [controls[f"表が{k}枚の回数"].name for k in range(11)]
-        shares = [controls[f"表が{k}枚の割合"].name for k in range(11)]
-        assert all(re.fullmatch(r"0| \d+", c) for c in counts), counts
-        assert sum(int(c) for c in counts) == TRIALS, counts
-        for count, share in zip(counts, shares):
-            # k / 7 is never a half hundredth, so plain rounding is "#0.00".
-            assert share == f"{int(count) / TRIALS:.2f}", (count, share)
-        for k in range(11):
-            assert controls[f"表が{k}枚の棒グラフ"].getRole() == pyatspi.ROLE_CHART
-        faces = [controls[f"硬貨{i}"].name for i in range(1, 11)]
-        assert all(face in ("表", "裏") for face in faces), faces
-        print(f"atspi: ok, counts {[int(c) for c in counts]}")
+        said = CASES[case](program, find_application("Morvesta"))
+        print(f"atspi {case}: ok, {said}")
     finally:
         program.stop()
 

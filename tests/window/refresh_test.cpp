@@ -38,7 +38,7 @@ void PrintTo(const RefreshCase& test, std::ostream* out) {
 class RefreshTest : public FormTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 TEST_P(RefreshTest, PaintsThatControlAloneAndAtOnce) {
-  RunGuard guard(At<QPushButton>(ControlName::ExitButton));
+  RunGuard guard(At<QPushButton>(ControlName::ExitButton), {});
   QtWindowOps ops(form.widgets(), sound, guard);
   QTest::qWait(20);  // let the first paint of the window pass
   PaintLog log;

@@ -1,0 +1,143 @@
+// What a screen reader finds in the window during and after a run: the
+// outcome told on the focused control, the bars read with their rows, and
+// boxes that nothing but the run writes to while it lasts.
+#include <QAccessible>
+#include <QTest>
+#include <array>
+
+#include "tests/window/form_fixture.h"
+#include "window/run_narrator.h"
+
+namespace morvesta::testing {
+namespace {
+
+using N = ControlName;
+
+QString Description(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
+TEST(RunOutcomeTest, TellsTheTrialsAndTheRowsWithTheMost) {
+  struct Case {
+    int done;
+    std::array<std::int16_t, 11> tally;
+    const char* told;
+  };
+  const Case cases[] = {
+      {0, {}, "試行はありません。"},
+      {5, {0, 1, 4}, "5回の試行が終わりました。いちばん多いのは表が2枚で、4回です。"},
+      {4,
+       {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 2},
+       "4回の試行が終わりました。いちばん多いのは表が3枚と10枚で、それぞれ2回です。"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(RunOutcome(test.done, test.tally), QString::fromUtf8(test.told));
+  }
+}
+
+TEST_F(FormTest, TheOutcomeIsToldWhereTheFocusIsUntilItMoves) {
+  auto* start = At<QPushButton>(N::StartButton);
+  auto* exit = At<QPushButton>(N::ExitButton);
+  Type(At<QLineEdit>(N::AutoTrialNum), "3");
+  start->setFocus();
+  Start();
+  const auto& tally = form.experiment().HeadTally;
+  const QString told = RunOutcome(3, std::span(tally).first<11>());
+  EXPECT_TRUE(told.startsWith("3回の試行が終わりました。"));
+  EXPECT_EQ(Description(start), told);
+
+  // Heard once: a later Tab back reads the button as it always is.
+  exit->setFocus();
+  EXPECT_EQ(Description(start), "実験を始める");
+  EXPECT_EQ(Description(exit), "プログラムを終わる");
+
+  // A run that ends with the focus moved during it is told there; the next
+  // run starts from the controls' own descriptions.
+  start->setFocus();
+  QString heardAtStart;
+  sound.during = [&](const std::function<void()>&) {
+    if (sound.plays == 4) heardAtStart = Description(start);
+    if (sound.plays == 5) QTest::keyClick(start, Qt::Key_Tab);
+  };
+  Start();
+  EXPECT_EQ(heardAtStart, "実験を始める");
+  EXPECT_EQ(Description(start), "実験を始める");
+  EXPECT_TRUE(Description(exit).startsWith("3回の試行が終わりました。"))
+      << Description(exit).toStdString();
+}
+
+TEST_F(FormTest, ProgressIsToldAtTheNarratorsPaceNotPerTrial) {
+  auto* start = At<QPushButton>(N::StartButton);
+  start->setFocus();
+  int done = 0;
+  RunNarrator narrator([&] { return done; }, std::chrono::milliseconds(100));
+  narrator.Begin();
+  done = 40;
+  QTest::qWait(30);
+  EXPECT_EQ(Description(start), "実験を始める");
+  QTest::qWait(120);
+  EXPECT_EQ(Description(start), "40回目");
+  narrator.Stop();
+  EXPECT_EQ(Description(start), "実験を始める");
+  done = 41;
+  QTest::qWait(150);
+  EXPECT_EQ(Description(start), "実験を始める");
+}
+
+TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
+  Type(At<QLineEdit>(N::AutoTrialNum), "abc");
+  At<QPushButton>(N::StartButton)->setFocus();
+  Start();
+  EXPECT_EQ(Description(At<QPushButton>(N::StartButton)), "試行はありません。");
+}
+
+TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
+  Type(At<QLineEdit>(N::AutoTrialNum), "7");
+  Start();
+  int total = 0;
+  for (int k = 0; k <= 10; ++k) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(At(N::CounterBar, k));
+    const QString count = At<QLabel>(N::CountText, k)->text().trimmed();
+    const QString share = At<QLabel>(N::ProbBox, k)->text();
+    EXPECT_EQ(bar->text(QAccessible::Name), QString("表が%1枚: %2回, %3").arg(k).arg(count, share));
+    ASSERT_TRUE(bar->valueInterface());
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), count.toInt());
+    EXPECT_EQ(bar->role(), QAccessible::Chart);
+    total += count.toInt();
+  }
+  EXPECT_EQ(total, 7);
+  // The next run's reset is read at once.
+  Type(At<QLineEdit>(N::AutoTrialNum), "0");
+  Start();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(At(N::CounterBar, 4))->text(QAccessible::Name),
+            "表が4枚: 0回, 0.00");
+}
+
+TEST_F(FormTest, DuringARunTheBoxesTakeNoWritesAndLookTheSame) {
+  auto* coins = At<QLineEdit>(N::maisu);
+  auto* trials = At<QLineEdit>(N::AutoTrialNum);
+  Type(trials, "3");
+  At<QPushButton>(N::StartButton)->setFocus();
+  const QImage coinsBefore = coins->grab().toImage();
+  QImage coinsDuring;
+  sound.during = [&](const std::function<void()>& keepAlive) {
+    if (sound.plays != 1) return;
+    coinsDuring = coins->grab().toImage();
+    for (QLineEdit* box : {coins, trials}) {
+      auto* text = QAccessible::queryAccessibleInterface(box)->editableTextInterface();
+      ASSERT_TRUE(text);
+      text->replaceText(0, static_cast<int>(box->text().size()), "4");
+      text->insertText(0, "9");
+    }
+    keepAlive();
+  };
+  Start();
+  EXPECT_EQ(coinsDuring, coinsBefore);
+  EXPECT_EQ(sound.plays, 3);
+  EXPECT_EQ(coins->text(), "10");
+  EXPECT_EQ(trials->text(), " 3");
+  EXPECT_FALSE(coins->isReadOnly());
+}
+
+}  // namespace
+}  // namespace morvesta::testing
