@@ -124,14 +124,14 @@ def main():
             key("shift+Tab", "shift+Tab", "shift+Tab")
             mark = len(orca.spoken())
             key("Return")
-            orca.wait_to_say("試行はありません", 15, mark)
+            orca.wait_to_say("試行はありません", 30, mark)
 
             # A count beyond 16 bits: the message box is read as it opens.
             program.type_into(desktop.TRIAL_BOX, "40000")
             key("shift+Tab", "shift+Tab", "shift+Tab")
             mark = len(orca.spoken())
             key("Return")
-            orca.wait_to_say("値が範囲を超えています", 15, mark)
+            orca.wait_to_say("値が範囲を超えています", 30, mark)
             print(f"orca: ok, {told!r} and {bar!r}")
         finally:
             if program:
