@@ -24,15 +24,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
+# Now and then an X server starts but never reports its display: it is
+# given 10 s, and then a second and a third try.
 display=""
-# Up to 30 s: with every core busy (the sanitizer build's tests beside a
-# build) the server has been seen to take over ten.
-for _ in $(seq 300); do
-  if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
-  kill -0 "${pids[0]}" 2>/dev/null || break
+for _try in 1 2 3; do
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
+    kill -0 "$xvfb" 2>/dev/null || break
+  done
+  exec {fd}<&-
+  if [[ -n $display ]]; then
+    pids+=("$xvfb")
+    break
+  fi
+  kill -KILL "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
 done
 [[ -n $display ]] || { echo "with-xvfb: the X server did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$display
