@@ -1,11 +1,21 @@
 #include "assets/coin_pictures.h"
 
 #include <QGuiApplication>
+#include <QResource>
 #include <QString>
 
 #include "assets/icon_sizes.h"
+#include "assets/pixel_file.h"
 
 namespace morvesta {
+namespace {
+
+QImage BuiltInImage(const QString& path) {
+  const QResource resource(path);
+  return DecodePixelFile(resource.uncompressedData());
+}
+
+}  // namespace
 
 QPixmap LoadCoinPicture(CoinPicture which, qreal screen_ratio) {
   const std::string_view stem = FileStem(which);
@@ -13,7 +23,8 @@ QPixmap LoadCoinPicture(CoinPicture which, qreal screen_ratio) {
   // From 150 % on, shrinking the large drawing looks better than enlarging
   // the small one.
   const bool large = screen_ratio >= 1.5;
-  QPixmap picture(QStringLiteral(":/pictures/%1%2.bmp").arg(name, large ? "@2x" : ""));
+  QPixmap picture = QPixmap::fromImage(
+      BuiltInImage(QStringLiteral(":/pictures/%1%2.pixels").arg(name, large ? "@2x" : "")));
   picture.setDevicePixelRatio(large ? 2.0 : 1.0);
   return picture;
 }
@@ -26,7 +37,8 @@ QIcon MorvestaIcon(int largest) {
   QIcon icon;
   for (int size : kIconSizes) {
     if (size > largest) break;
-    icon.addFile(QStringLiteral(":/icons/morvesta-%1.png").arg(size), QSize(size, size));
+    icon.addPixmap(
+        QPixmap::fromImage(BuiltInImage(QStringLiteral(":/icons/morvesta-%1.pixels").arg(size))));
   }
   return icon;
 }

@@ -7,32 +7,41 @@
 #include <QPixmap>
 
 #include "assets/coin_pictures.h"
+#include "assets/pixel_file.h"
 #include "tests/assets/asset_test_support.h"
 
 namespace morvesta::testing {
 namespace {
 
+// Each picture is carried as its committed file's pixels, the icon file as
+// its bytes.
 TEST(BuiltInResources, CarryTheCommittedFiles) {
-  const std::pair<const char*, const char*> kFiles[] = {
-      {":/pictures/heads.bmp", "heads.bmp"},
-      {":/pictures/tails.bmp", "tails.bmp"},
-      {":/pictures/blank.bmp", "blank.bmp"},
-      {":/pictures/heads@2x.bmp", "heads@2x.bmp"},
-      {":/pictures/tails@2x.bmp", "tails@2x.bmp"},
-      {":/pictures/blank@2x.bmp", "blank@2x.bmp"},
-      {":/icons/morvesta.ico", "morvesta.ico"},
-      {":/icons/morvesta-16.png", "hicolor/16x16/apps/morvesta.png"},
-      {":/icons/morvesta-32.png", "hicolor/32x32/apps/morvesta.png"},
-      {":/icons/morvesta-48.png", "hicolor/48x48/apps/morvesta.png"},
-      {":/icons/morvesta-64.png", "hicolor/64x64/apps/morvesta.png"},
-      {":/icons/morvesta-128.png", "hicolor/128x128/apps/morvesta.png"},
-      {":/icons/morvesta-256.png", "hicolor/256x256/apps/morvesta.png"},
+  const std::pair<const char*, const char*> kPictures[] = {
+      {":/pictures/heads.pixels", "heads.bmp"},
+      {":/pictures/tails.pixels", "tails.bmp"},
+      {":/pictures/blank.pixels", "blank.bmp"},
+      {":/pictures/heads@2x.pixels", "heads@2x.bmp"},
+      {":/pictures/tails@2x.pixels", "tails@2x.bmp"},
+      {":/pictures/blank@2x.pixels", "blank@2x.bmp"},
+      {":/icons/morvesta-16.pixels", "hicolor/16x16/apps/morvesta.png"},
+      {":/icons/morvesta-32.pixels", "hicolor/32x32/apps/morvesta.png"},
+      {":/icons/morvesta-48.pixels", "hicolor/48x48/apps/morvesta.png"},
+      {":/icons/morvesta-64.pixels", "hicolor/64x64/apps/morvesta.png"},
+      {":/icons/morvesta-128.pixels", "hicolor/128x128/apps/morvesta.png"},
+      {":/icons/morvesta-256.pixels", "hicolor/256x256/apps/morvesta.png"},
   };
-  for (const auto& [resource, file] : kFiles) {
-    const QByteArray built_in = ReadAll(resource);
-    EXPECT_FALSE(built_in.isEmpty()) << resource << " is missing";
-    EXPECT_TRUE(built_in == ReadAll(AssetPath(file))) << resource;
+  for (const auto& [resource, file] : kPictures) {
+    const QImage built_in = DecodePixelFile(ReadAll(resource));
+    ASSERT_FALSE(built_in.isNull()) << resource << " is missing";
+    const QImage committed = LoadAsset(file);
+    ASSERT_FALSE(committed.isNull()) << file;
+    EXPECT_TRUE(built_in.convertToFormat(QImage::Format_ARGB32) ==
+                committed.convertToFormat(QImage::Format_ARGB32))
+        << resource;
   }
+  const QByteArray ico = ReadAll(":/icons/morvesta.ico");
+  EXPECT_FALSE(ico.isEmpty());
+  EXPECT_TRUE(ico == ReadAll(AssetPath("morvesta.ico")));
 }
 
 // A screen's pixel ratio and the picture it should get; the loading is
@@ -66,8 +75,12 @@ TEST(MorvestaIcon, OffersEveryDesktopSizeAndThe32IsTheIco) {
   const QIcon icon = MorvestaIcon();
   ASSERT_FALSE(icon.isNull());
   QList<QSize> sizes = icon.availableSizes();
-  for (int size : {16, 32, 48, 64, 128, 256})
+  for (int size : {16, 32, 48, 64, 128, 256}) {
     EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_TRUE(SameIcon(icon.pixmap(QSize(size, size), 1.0).toImage(),
+                         LoadAsset(QStringLiteral("hicolor/%1x%1/apps/morvesta.png").arg(size))))
+        << size;
+  }
   EXPECT_TRUE(SameIcon(icon.pixmap(QSize(32, 32), 1.0).toImage(), LoadAsset("morvesta.ico")));
 }
 
