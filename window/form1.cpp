@@ -21,6 +21,11 @@ namespace {
 // own texts are Japanese like the window's.
 FormWidgets Build(QWidget& form) {
   UseJapaneseFonts();
+  // A widget takes the application's font when it is made, and the window
+  // was made before that font was set; the controls take the window's.
+  // Without this, every label measures itself in Qt's default font, loading
+  // faces it never draws with, and is drawn in another.
+  form.setFont(QApplication::font());
   UseJapaneseToolkitTexts();
   InstallAccessibility();
   const layout::FormRow& row = layout::Form1Row();
@@ -41,12 +46,12 @@ FormWidgets Build(QWidget& form) {
   return widgets;
 }
 
-// Ends the process where it stands. Nothing is kept beyond the window, so
-// there is nothing to save, and unwinding a run from inside a toss would
-// only make the teacher wait.
 // Seldom enough that a listener hears the run, not a stream of numbers.
 constexpr std::chrono::seconds kProgressEvery{10};
 
+// Ends the process where it stands. Nothing is kept beyond the window, so
+// there is nothing to save, and unwinding a run from inside a toss would
+// only make the teacher wait.
 [[noreturn]] void EndNow() {
   std::_Exit(EXIT_SUCCESS);
 }

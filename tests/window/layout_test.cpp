@@ -1,11 +1,13 @@
 // The window as it opens: its look, its geometry, its keyboard order and what
 // a screen reader is told about it.
 #include <QAccessible>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <algorithm>
 #include <map>
 
 #include "tests/window/form_fixture.h"
+#include "window/layout_table.h"
 
 namespace morvesta::testing {
 namespace {
@@ -156,6 +158,31 @@ TEST_F(LayoutTest, TallyFontIsABoldFixedPitchJapaneseGothic) {
     EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'枚'));
   }
   EXPECT_TRUE(QFontMetrics(At<QPushButton>(N::StartButton)->font()).inFontUcs4(U'ス'));
+}
+
+// At start-up the window is made while the application's font is still
+// Qt's default; the labels that size themselves to their text must measure
+// it in the font they are drawn in, not in that default.
+TEST(FormFonts, LabelsSizeThemselvesInTheFontTheyAreDrawnIn) {
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+  CountingSound sound;
+  Form1 form(sound);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  int sized = 0;
+  for (const layout::ControlRow& row : layout::Form1Controls()) {
+    auto* widget = form.widgets().At<QWidget>(row.address);
+    const QString family = QFontInfo(widget->font()).family();
+    EXPECT_TRUE(family == "IPAPGothic" || family == "IPAGothic")
+        << AddressText(row.address) << " is in " << family.toStdString();
+    if (!(row.flags & layout::kAutoSize)) continue;
+    ++sized;
+    auto* label = form.widgets().At<QLabel>(row.address);
+    EXPECT_EQ(label->size(), label->sizeHint()) << AddressText(row.address);
+  }
+  EXPECT_EQ(sized, 4);
+  QApplication::setFont(before);
 }
 
 TEST_F(LayoutTest, TabGoesThroughButtonsBoxesAndBarsAndBack) {
