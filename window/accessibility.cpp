@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
+#include "window/announcer.h"
 #include "window/image_box.h"
 #include "window/picture_box.h"
 
@@ -93,10 +94,25 @@ class BarAccessible final : public QAccessibleWidget, public QAccessibleValueInt
   QVariant minimumStepSize() const override { return 1; }
 };
 
+// What the run's narrator last said, as a notification.
+class AnnouncerAccessible final : public QAccessibleWidget {
+ public:
+  explicit AnnouncerAccessible(Announcer* announcer)
+      : QAccessibleWidget(announcer, QAccessible::Notification) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<Announcer*>(widget())->words();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
 QAccessibleInterface* RoleFor(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("morvesta::ImageBox")) return new ImageBoxAccessible(widget);
+  if (className == QLatin1String("morvesta::Announcer")) {
+    return new AnnouncerAccessible(static_cast<Announcer*>(widget));
+  }
   if (className == QLatin1String("morvesta::PictureBox")) {
     return new BarAccessible(static_cast<PictureBox*>(widget));
   }

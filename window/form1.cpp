@@ -72,7 +72,8 @@ Form1::Form1(SoundPlayer& sound)
       sound_(sound),
       ops_(widgets_, sound, guard_),
       experiment_(ops_, random_),
-      narrator_([this] { return experiment_.TrialsDone; }, kProgressEvery) {
+      narrator_(
+          *this, [this] { return experiment_.TrialsDone; }, kProgressEvery) {
   connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,

@@ -7,8 +7,8 @@
 
 namespace morvesta {
 
-RunNarrator::RunNarrator(Progress progress, std::chrono::milliseconds every)
-    : progress_(std::move(progress)) {
+RunNarrator::RunNarrator(QWidget& window, Progress progress, std::chrono::milliseconds every)
+    : progress_(std::move(progress)), announcer_(&window) {
   ticks_.setInterval(every);
   connect(&ticks_, &QTimer::timeout, this,
           [this] { Tell(QStringLiteral("%1回目").arg(progress_())); });
@@ -42,6 +42,7 @@ void RunNarrator::Tell(const QString& words) {
     own_ = focus->accessibleDescription();
   }
   focus->setAccessibleDescription(words);
+  announcer_.Say(words);
 }
 
 void RunNarrator::Restore() {

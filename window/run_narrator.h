@@ -3,6 +3,10 @@
 // the run has come, and at the end what it produced. Nothing of it is seen
 // on screen. A control gets its own description back once the focus leaves
 // it or the next run starts, so that it is never read stale.
+//
+// Each of these is also said by the window's announcer, since Orca does not
+// speak a change of description from a Qt program (Qt hands it the control,
+// not the text); it reads the description only as the focus arrives.
 #pragma once
 
 #include <QObject>
@@ -14,6 +18,8 @@
 #include <functional>
 #include <span>
 
+#include "window/announcer.h"
+
 class QWidget;
 
 namespace morvesta {
@@ -23,8 +29,9 @@ class RunNarrator final : public QObject {
   // How far a run has come: the trials done so far.
   using Progress = std::function<int()>;
 
-  // `progress` is asked, during a run, once every `every`.
-  RunNarrator(Progress progress, std::chrono::milliseconds every);
+  // `progress` is asked, during a run, once every `every`; the announcer
+  // is one of `window`'s.
+  RunNarrator(QWidget& window, Progress progress, std::chrono::milliseconds every);
 
   void Begin();
   // The run is over after `trialsDone` trials that left `tally`, slot k the
@@ -32,6 +39,8 @@ class RunNarrator final : public QObject {
   void End(int trialsDone, std::span<const std::int16_t> tally);
   // The run is over without anything to tell of it.
   void Stop();
+
+  const Announcer& announcer() const { return announcer_; }
 
  private:
   void Tell(const QString& words);
@@ -41,6 +50,7 @@ class RunNarrator final : public QObject {
   QTimer ticks_;
   QPointer<QWidget> told_;
   QString own_;
+  Announcer announcer_;
 };
 
 // What is told at the end of a run: the trials done and the row, or rows,

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "tests/window/form_fixture.h"
+#include "window/announcer.h"
 #include "window/run_narrator.h"
 
 namespace morvesta::testing {
@@ -45,6 +46,13 @@ TEST_F(FormTest, TheOutcomeIsToldWhereTheFocusIsUntilItMoves) {
   const QString told = RunOutcome(3, std::span(tally).first<11>());
   EXPECT_TRUE(told.startsWith("3回の試行が終わりました。"));
   EXPECT_EQ(Description(start), told);
+  // Said as a notification too, which is what Orca speaks as it comes.
+  auto* announcer = form.findChild<Announcer*>();
+  ASSERT_NE(announcer, nullptr);
+  EXPECT_EQ(announcer->times(), 1);
+  QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
+  EXPECT_EQ(notification->role(), QAccessible::Notification);
+  EXPECT_EQ(notification->text(QAccessible::Name), told);
 
   // Heard once: a later Tab back reads the button as it always is.
   exit->setFocus();
@@ -70,18 +78,21 @@ TEST_F(FormTest, ProgressIsToldAtTheNarratorsPaceNotPerTrial) {
   auto* start = At<QPushButton>(N::StartButton);
   start->setFocus();
   int done = 0;
-  RunNarrator narrator([&] { return done; }, std::chrono::milliseconds(100));
+  RunNarrator narrator(
+      form, [&] { return done; }, std::chrono::milliseconds(100));
   narrator.Begin();
   done = 40;
   QTest::qWait(30);
   EXPECT_EQ(Description(start), "実験を始める");
   QTest::qWait(120);
   EXPECT_EQ(Description(start), "40回目");
+  EXPECT_EQ(narrator.announcer().words(), "40回目");
   narrator.Stop();
   EXPECT_EQ(Description(start), "実験を始める");
   done = 41;
   QTest::qWait(150);
   EXPECT_EQ(Description(start), "実験を始める");
+  EXPECT_EQ(narrator.announcer().words(), "40回目");
 }
 
 TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
@@ -89,6 +100,7 @@ TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
   At<QPushButton>(N::StartButton)->setFocus();
   Start();
   EXPECT_EQ(Description(At<QPushButton>(N::StartButton)), "試行はありません。");
+  EXPECT_EQ(form.findChild<Announcer*>()->words(), "試行はありません。");
 }
 
 TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
