@@ -34,6 +34,17 @@ constexpr std::size_t kTenMs = 441;  // frames at 44.1 kHz
 // stall between tosses: today's servers take a few tens of milliseconds.
 constexpr milliseconds kStall{150};
 
+// Where each burst lies in the recording, in ms, and how loud it peaks: what
+// tells a split toss from a stray click.
+std::string Described(const std::vector<Burst>& bursts) {
+  std::string text = "bursts (start ms, length ms, peak):";
+  for (const Burst& b : bursts) {
+    const auto ms = [](std::size_t frames) { return std::to_string(frames * 10 / kTenMs); };
+    text += " (" + ms(b.first) + ", " + ms(b.Frames()) + ", " + std::to_string(b.peak) + ")";
+  }
+  return text;
+}
+
 class PlaybackBase {
  protected:
   explicit PlaybackBase(ServerKind kind) : server(kind) {}
@@ -61,7 +72,7 @@ class PlaybackBase {
     // The resampler's filter also rings on for a few frames after a sound,
     // some 70 dB down, where nobody hears anything.
     std::erase_if(bursts, [](const Burst& b) { return b.peak < 16; });
-    ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count));
+    ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
     for (const Burst& b : bursts) {
       EXPECT_NEAR(static_cast<double>(b.Frames()), ownBursts[0].Frames(), kTenMs);
       EXPECT_NEAR(b.peak, ownBursts[0].peak, ownBursts[0].peak * 0.03);
