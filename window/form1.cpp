@@ -94,6 +94,7 @@ void Form1::StartClicked() {
   }
   // No toss follows soon, however the run ended.
   sound_.Rest();
+  ops_.RunEnded();
   if (!overflowed) {
     narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<11>());
   } else {

@@ -6,7 +6,7 @@ namespace morvesta {
 
 ImageBox::ImageBox(QWidget* parent, bool stretch) : QWidget(parent), stretch_(stretch) {}
 
-void ImageBox::SetPicture(PictureHandle picture) {
+void ImageBox::SetPicture(PictureHandle picture, bool nameLater) {
   picture_ = std::move(picture);
   const auto* shown = dynamic_cast<const PixmapPicture*>(picture_.get());
   // A box whose picture covers it paints every pixel itself, so repainting it
@@ -15,6 +15,11 @@ void ImageBox::SetPicture(PictureHandle picture) {
   const bool covers = shown && !shown->pixmap().hasAlphaChannel() &&
                       (stretch_ || (natural.width() >= width() && natural.height() >= height()));
   setAttribute(Qt::WA_OpaquePaintEvent, covers);
+  if (!nameLater) CatchUpName();
+}
+
+void ImageBox::CatchUpName() {
+  const auto* shown = dynamic_cast<const PixmapPicture*>(picture_.get());
   const QString spoken = shown ? shown->spoken() : QString();
   if (accessibleName() != spoken) setAccessibleName(spoken);
 }

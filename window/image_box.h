@@ -33,8 +33,9 @@ class ImageBox final : public QWidget {
 
   const PictureHandle& picture() const { return picture_; }
   // Shows `picture` from the next repaint on; its spoken word becomes the
-  // box's accessible name.
-  void SetPicture(PictureHandle picture);
+  // box's accessible name, at once or, with `nameLater`, at CatchUpName().
+  void SetPicture(PictureHandle picture, bool nameLater = false);
+  void CatchUpName();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

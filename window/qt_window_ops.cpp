@@ -1,5 +1,7 @@
 #include "window/qt_window_ops.h"
 
+#include <algorithm>
+
 #include "window/qt_text.h"
 
 namespace morvesta {
@@ -14,7 +16,7 @@ void QtWindowOps::SetText(ControlRef box, std::string_view text) {
 
 void QtWindowOps::SetCaption(ControlRef label, std::string_view text) {
   widgets_.At<QLabel>(label)->setText(ToQString(text));
-  readings_.CaptionChanged(label);
+  readings_.CaptionChanged(label, guard_.running());
 }
 
 PictureHandle QtWindowOps::GetPicture(ControlRef image) {
@@ -22,7 +24,18 @@ PictureHandle QtWindowOps::GetPicture(ControlRef image) {
 }
 
 void QtWindowOps::SetPicture(ControlRef image, PictureHandle picture) {
-  widgets_.At<ImageBox>(image)->SetPicture(std::move(picture));
+  auto* box = widgets_.At<ImageBox>(image);
+  const bool later = guard_.running();
+  box->SetPicture(std::move(picture), later);
+  if (later && std::find(namesBehind_.begin(), namesBehind_.end(), box) == namesBehind_.end()) {
+    namesBehind_.push_back(box);
+  }
+}
+
+void QtWindowOps::RunEnded() {
+  readings_.CatchUp();
+  for (ImageBox* box : namesBehind_) box->CatchUpName();
+  namesBehind_.clear();
 }
 
 void QtWindowOps::Clear(ControlRef box) {

@@ -1,7 +1,14 @@
 // The window operations on the real Qt widgets: texts, captions, pictures,
 // bar drawing and repaints, and the toss sound. Which widget answers to which
 // address comes from the builder; the run itself is Form1's.
+//
+// During a run, what a screen reader hears of the coins and bars is brought
+// up to date when the run ends (a bar with the focus at once): every toss
+// changes ten coins and eleven shares, and that many events a trial flood a
+// screen reader until it drops what the run's narrator says.
 #pragma once
+
+#include <vector>
 
 #include "platform/sound/sound_player.h"
 #include "platform/window_ops.h"
@@ -28,11 +35,15 @@ class QtWindowOps final : public WindowOps {
   void Refresh(ControlRef control) override;
   void PlayTossSound() override;
 
+  // The run is over: what a screen reader hears catches up.
+  void RunEnded();
+
  private:
   const FormWidgets& widgets_;
   SoundPlayer& sound_;
   RunGuard& guard_;
   TallyReadings readings_;
+  std::vector<ImageBox*> namesBehind_;
 };
 
 }  // namespace morvesta

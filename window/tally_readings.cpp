@@ -1,21 +1,48 @@
 #include "window/tally_readings.h"
 
+#include <QApplication>
+
 namespace morvesta {
 
 TallyReadings::TallyReadings(const FormWidgets& widgets) : widgets_(widgets) {
   for (int row = 0; row <= 10; ++row) Read(row);
+  focus_ = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+    for (int row = 0; row <= 10; ++row) {
+      if (behind_[row] && now == Bar(row)) Read(row);
+    }
+  });
 }
 
-void TallyReadings::CaptionChanged(ControlRef label) {
-  if (label.name == ControlName::CountText || label.name == ControlName::ProbBox) Read(label.index);
+TallyReadings::~TallyReadings() {
+  QObject::disconnect(focus_);
+}
+
+void TallyReadings::CaptionChanged(ControlRef label, bool running) {
+  if (label.name != ControlName::CountText && label.name != ControlName::ProbBox) return;
+  if (running && QApplication::focusWidget() != Bar(label.index)) {
+    behind_[label.index] = true;
+    return;
+  }
+  Read(label.index);
+}
+
+void TallyReadings::CatchUp() {
+  for (int row = 0; row <= 10; ++row) {
+    if (behind_[row]) Read(row);
+  }
+}
+
+PictureBox* TallyReadings::Bar(int row) const {
+  return widgets_.At<PictureBox>({ControlName::CounterBar, static_cast<std::int16_t>(row)});
 }
 
 void TallyReadings::Read(int row) {
+  behind_[row] = false;
   const auto index = static_cast<std::int16_t>(row);
   const QString count = widgets_.At<QLabel>({ControlName::CountText, index})->text().trimmed();
   const QString share = widgets_.At<QLabel>({ControlName::ProbBox, index})->text().trimmed();
-  widgets_.At<PictureBox>({ControlName::CounterBar, index})
-      ->SetReading(QStringLiteral("表が%1枚: %2回, %3").arg(row).arg(count, share), count.toInt());
+  Bar(row)->SetReading(QStringLiteral("表が%1枚: %2回, %3").arg(row).arg(count, share),
+                       count.toInt());
 }
 
 }  // namespace morvesta

@@ -103,6 +103,41 @@ TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
   EXPECT_EQ(form.findChild<Announcer*>()->words(), "試行はありません。");
 }
 
+// While a run lasts, a screen reader is not flooded with every coin's and
+// bar's change: the bar with the focus follows its row, another catches up
+// as the focus reaches it, the rest and the coins when the run ends.
+TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
+  auto reading = [this](int k) {
+    return QAccessible::queryAccessibleInterface(At(N::CounterBar, k))->text(QAccessible::Name);
+  };
+  auto shown = [this](int k) {
+    return QString("表が%1枚: %2回, %3")
+        .arg(k)
+        .arg(At<QLabel>(N::CountText, k)->text().trimmed(), At<QLabel>(N::ProbBox, k)->text());
+  };
+  std::array<QString, 11> before;
+  for (int k = 0; k <= 10; ++k) before[k] = reading(k);
+  Type(At<QLineEdit>(N::AutoTrialNum), "6");
+  int reached = -1;
+  sound.during = [&](const std::function<void()>&) {
+    // Three trials recorded, the fourth tossed: some row has a count.
+    if (sound.plays != 4) return;
+    for (int k = 0; k <= 10; ++k) {
+      if (k != reached && reading(k) != before[k]) ADD_FAILURE() << "bar " << k << " followed";
+      if (reached < 0 && At<QLabel>(N::CountText, k)->text().trimmed() != "0") reached = k;
+    }
+    ASSERT_GE(reached, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(At(N::CoinPic, i)->accessibleName(), "なし") << i;
+    At(N::CounterBar, reached)->setFocus();
+    EXPECT_EQ(reading(reached), shown(reached));
+    EXPECT_NE(reading(reached), before[reached]);
+  };
+  Start();
+  EXPECT_EQ(sound.plays, 6);
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(reading(k), shown(k)) << k;
+  EXPECT_NE(At(N::CoinPic, 0)->accessibleName(), "なし");
+}
+
 TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
   Type(At<QLineEdit>(N::AutoTrialNum), "7");
   Start();
