@@ -1,9 +1,9 @@
 """Listens to the window through Orca, the desktop's screen reader, with
 speech going to speech-dispatcher's silent output: what Orca would say is
 read from its debug log. With the focus left on スタート, the end of a run
-and a run of no trials are both told; a bar box reached with Tab is read
-with its row's count and share; the message about a count beyond 16 bits
-is read as it opens.
+and a run of no trials are both told, as notifications; a bar box reached
+with Tab is read with its row's count and share; the message about a count
+beyond 16 bits is read as it opens.
 Usage: orca_e2e.py BINARY, inside a session bus and a private X server."""
 
 import os
@@ -110,8 +110,10 @@ def main():
             key("shift+Tab", "shift+Tab", "shift+Tab")
             mark = len(orca.spoken())
             key("space")
+            # Spoken as a notification ("notification 5回の…"), or, when Orca
+            # comes to the focus late, as the button's description.
             told = orca.wait_to_say("回の試行が終わりました", 30, mark)
-            assert told.startswith("5回の試行が終わりました。いちばん多いのは表が"), told
+            assert re.match(r"(notification )?5回の試行が終わりました。いちばん多いのは表が", told), told
 
             # Tab from スタート past 終了 and the two boxes to the first bar.
             mark = len(orca.spoken())
