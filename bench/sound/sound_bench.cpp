@@ -2,10 +2,11 @@
 // users' machines run (each started here, privately): how far one call runs
 // past its sound (the median overshoot), and the wall time of the calls
 // over the time their sounds last (the pace; 1.00 is perfect). Beside the
-// program's figures stands the floor: a minimal client of the same API,
-// whose stream asks for the lowest latency the server grants and is
-// written, drained and closed as the program's is, timed on the same
-// server, interleaved call by call.
+// program's figures stands the floor: a minimal client of the same API
+// that opens a stream for each call, asking for the lowest latency the
+// server grants, and writes, drains and closes it, timed on the same
+// server, interleaved call by call. The program keeps one stream from toss
+// to toss where it can, so it may beat the floor by the cost of a stream.
 // The median overshoot beyond the floor is taken toss by toss.
 //
 // A full run plays 40 tosses of each sound on each server. A brief run

@@ -16,9 +16,8 @@ namespace {
 
 using std::chrono::microseconds;
 
-// Owns one playback stream for the length of one sound. A new stream per
-// sound costs a round trip or two, but a reused one was heard to lose the
-// start of each sound on PipeWire.
+// Owns one playback stream for the length of one sound: a new one, or the
+// last sound's, drained and kept open for the next.
 class Stream {
  public:
   explicit Stream(pa_stream* stream) : stream_(stream) {}
@@ -160,20 +159,33 @@ PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_po
   if (!format || !pa_channel_map_init_extend(&map, format->channels, PA_CHANNEL_MAP_DEFAULT)) {
     return Result::kRejected;
   }
-  pa_stream* raw = pa_stream_new(context_, "toss", &*format, &map);
+  // The last sound's stream, drained and still open, plays this one too if
+  // its format is the same: a new stream costs PipeWire some 20 ms.
+  const pa_sample_spec* lastSpec = lingering_ ? pa_stream_get_sample_spec(lingering_) : nullptr;
+  const bool reused = lingering_ && pa_stream_get_state(lingering_) == PA_STREAM_READY &&
+                      lastSpec && pa_sample_spec_equal(lastSpec, &*format);
+  pa_stream* raw = nullptr;
+  if (reused) {
+    raw = lingering_;
+    lingering_ = nullptr;
+  } else {
+    raw = pa_stream_new(context_, "toss", &*format, &map);
+  }
   if (!raw) return Result::kRejected;
   Stream stream(raw);
 
-  pa_buffer_attr buffer;
-  buffer.maxlength = static_cast<std::uint32_t>(-1);
-  buffer.tlength =
-      static_cast<std::uint32_t>(pa_usec_to_bytes(microseconds(kStreamBuffer).count(), &*format));
-  buffer.prebuf = static_cast<std::uint32_t>(-1);
-  buffer.minreq = static_cast<std::uint32_t>(-1);
-  buffer.fragsize = static_cast<std::uint32_t>(-1);
-  if (pa_stream_connect_playback(stream.get(), nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                 nullptr) < 0) {
-    return Result::kRejected;
+  if (!reused) {
+    pa_buffer_attr buffer;
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(microseconds(kStreamBuffer).count(), &*format));
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(stream.get(), nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
+                                   nullptr, nullptr) < 0) {
+      return Result::kRejected;
+    }
   }
   // The sound has not ended before its length has passed since it was
   // asked for.
@@ -234,8 +246,11 @@ PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_po
       if (written == 0) room = std::max(room, upFront);
       if (room > 0) {
         const std::size_t chunk = std::min(room, total - written);
-        if (pa_stream_write(stream.get(), bytes + written, chunk, nullptr, 0, PA_SEEK_RELATIVE) <
-            0) {
+        // A drained stream's server went on reading past its end: the
+        // sound starts where it reads now, or its start would fall behind.
+        const pa_seek_mode_t seek =
+            reused && written == 0 ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        if (pa_stream_write(stream.get(), bytes + written, chunk, nullptr, 0, seek) < 0) {
           return failed();
         }
         written += chunk;

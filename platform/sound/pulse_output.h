@@ -49,10 +49,11 @@ class PulseOutput {
   PulseOutput& operator=(const PulseOutput&) = delete;
   ~PulseOutput();
 
-  // Plays `sound` through a stream of its own. The stream must be playing
-  // by `setupBy` and drained by `doneBy`; past either the connection is
-  // dropped, since the server is taken to hang, and the next call connects
-  // anew.
+  // Plays `sound` through the last sound's stream, if that one is still
+  // open and of the same format, or else through a new one. The stream
+  // must be playing by `setupBy` and drained by `doneBy`; past either the
+  // connection is dropped, since the server is taken to hang, and the next
+  // call connects anew.
   Result Play(const PcmSound& sound, SoundClock::time_point setupBy, SoundClock::time_point doneBy,
               KeepAliveTicker& ticker);
 

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,10 +81,17 @@ class PlaybackBase {
     }
   }
 
-  // The streams of this process that the server still has.
+  // The streams of this process that the server still has, by its index.
+  std::string OwnStreamIndexes() {
+    return ShellOutput(
+        "pactl list sink-inputs | awk '/^Sink Input #/ { i = $3 } "
+        "/application.process.id = \"" +
+        std::to_string(getpid()) + "\"/ { printf \"%s \", i }'");
+  }
   int OwnStreams() {
-    return std::stoi(ShellOutput("pactl list sink-inputs | grep -c 'application.process.id = \"" +
-                                 std::to_string(getpid()) + "\"'"));
+    std::istringstream indexes(OwnStreamIndexes());
+    return static_cast<int>(std::distance(std::istream_iterator<std::string>(indexes),
+                                          std::istream_iterator<std::string>()));
   }
 
   PrivateServer server;
@@ -127,6 +136,23 @@ TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
       EXPECT_GE(length, file.Length());
       EXPECT_LE(length, file.Length() + kStall);
     }
+  }
+}
+
+// One sound after another plays through one stream where the sound is
+// heard: a new stream costs PipeWire some 20 ms a toss. On the dummy output
+// each toss's stream is closed as soon as its time is up.
+TEST_P(ServerPlaybackTest, TossesOfOneSoundShareAStream) {
+  fs::copy_file(CommittedSound(), dir / "lighter.wav");
+  Toss(1);
+  const std::string first = OwnStreamIndexes();
+  Toss(2);
+  if (Audible()) {
+    EXPECT_EQ(OwnStreams(), 1);
+    EXPECT_EQ(OwnStreamIndexes(), first);
+  } else {
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(OwnStreams(), 0);
   }
 }
 
