@@ -17,7 +17,8 @@ void BM_RunOf32767TrialsOfTenCoins(benchmark::State& state) {
   UniformRandom random;
   Experiment experiment{window, random};
   for (auto _ : state) {
-    experiment.Run();
+    // The window's sounds end at once, so the whole run is over on return.
+    experiment.Run([](std::exception_ptr) {});
     benchmark::DoNotOptimize(experiment.HeadTally);
   }
   state.counters["ns_per_trial"] =

@@ -1,5 +1,7 @@
 #include "engine/experiment.h"
 
+#include <utility>
+
 #include "platform/value_steps.h"
 
 namespace morvesta {
@@ -29,7 +31,26 @@ constexpr int kBlankSample = 2;
 
 }  // namespace
 
-void Experiment::Run() {
+void Experiment::Run(RunEnded ended) {
+  ended_ = std::move(ended);
+  run_ = Trials();
+  Resume();
+}
+
+auto Experiment::SoundHeard() {
+  struct Awaiter {
+    Experiment& experiment;
+    // A sound that ended within its own toss, as a window without sound
+    // has it, is no wait at all: the loop goes on without suspending, so
+    // that a long run of such tosses does not pile up on the stack.
+    bool await_ready() const noexcept { return experiment.heard_; }
+    void await_suspend(std::coroutine_handle<>) noexcept { experiment.waiting_ = true; }
+    void await_resume() const noexcept {}
+  };
+  return Awaiter{*this};
+}
+
+RunCoroutine Experiment::Trials() {
   ResetTally();
   // TrialsPlanned is only written once the text has been read without
   // overflow, so a failed read leaves the previous run's count in place.
@@ -38,8 +59,23 @@ void Experiment::Run() {
   // An int counter, so that a bound of 32767 ends instead of wrapping.
   for (int t = 1; t <= bound; ++t) {
     TossCoins();
+    co_await SoundHeard();
     RecordTrial();
   }
+}
+
+void Experiment::Heard() {
+  heard_ = true;
+  if (!waiting_) return;
+  waiting_ = false;
+  Resume();
+}
+
+void Experiment::Resume() {
+  run_.Resume();
+  if (!run_.done()) return;
+  // Last, since `ended` may start the next run.
+  std::exchange(ended_, nullptr)(run_.stopped());
 }
 
 void Experiment::ResetTally() {
@@ -68,7 +104,8 @@ void Experiment::TossCoins() {
     window_.SetPicture(CoinPic(i), window_.GetPicture(CoinSample(1 - face)));
     window_.Refresh(CoinPic(i));
   }
-  window_.PlayTossSound();
+  heard_ = false;
+  window_.PlayTossSound([this] { Heard(); });
 }
 
 void Experiment::RecordTrial() {

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 
+#include "engine/run_coroutine.h"
 #include "platform/uniform_random.h"
 #include "platform/window_ops.h"
 
@@ -15,9 +18,16 @@ class Experiment {
  public:
   Experiment(WindowOps& window, UniformRandom& random) : window_(window), random_(random) {}
 
-  // The click on スタート: reset, read the trial count, toss and record.
-  // An OverflowError from the boxes escapes at the step that failed.
-  void Run();
+  // What a run's end hands on: null, or the OverflowError from the boxes
+  // that stopped it at the step that failed.
+  using RunEnded = std::function<void(std::exception_ptr stopped)>;
+
+  // The click on スタート: reset, read the trial count, then toss and record
+  // trial after trial, each record once its toss's sound has been heard.
+  // Returns as soon as a sound is playing, and goes on when the window says
+  // it has been heard; `ended` is called once the run is over, which may be
+  // before Run returns. No second run starts before `ended`.
+  void Run(RunEnded ended);
 
   void ResetTally();
   void TossCoins();
@@ -33,9 +43,18 @@ class Experiment {
 
  private:
   std::int16_t ReadCoinCount();
+  RunCoroutine Trials();
+  // Waits, inside Trials, for the sound that the last TossCoins started.
+  auto SoundHeard();
+  void Heard();
+  void Resume();
 
   WindowOps& window_;
   UniformRandom& random_;
+  RunCoroutine run_;
+  RunEnded ended_;
+  bool heard_ = false;    // the last toss's sound has ended
+  bool waiting_ = false;  // and Trials waits for it
 };
 
 }  // namespace morvesta

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,8 +50,10 @@ class WindowOps {
   // Repaints that one control with its current content before returning.
   virtual void Refresh(ControlRef control) = 0;
 
-  // Plays "lighter.wav" and returns once it has been heard to its end.
-  virtual void PlayTossSound() = 0;
+  // Starts "lighter.wav" and calls `heard` once it has been heard to its
+  // end: later, from the window's event loop, or before returning where
+  // nothing is played.
+  virtual void PlayTossSound(std::function<void()> heard) = 0;
 };
 
 }  // namespace morvesta

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -30,8 +31,22 @@ inline std::vector<std::string> FacesShown(const RecordingWindow& window) {
   return faces;
 }
 
+// A whole run, on a window whose sounds end within their tosses: over when
+// Run returns. What stopped it is thrown again here.
+inline void RunToEnd(Experiment& experiment) {
+  bool over = false;
+  std::exception_ptr stopped;
+  experiment.Run([&](std::exception_ptr e) {
+    over = true;
+    stopped = e;
+  });
+  if (!over) ADD_FAILURE() << "the run was not over when its last sound had ended";
+  if (stopped) std::rethrow_exception(stopped);
+}
+
 class EngineTest : public ::testing::Test {
  protected:
+  void RunToEnd() { testing::RunToEnd(experiment); }
   std::string& Text(ControlName name, int index = -1) { return window[Ref(name, index)].text; }
 
   // The calls of operation `op`, in order.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 #include <set>
 
 #include "platform/overflow.h"
@@ -75,7 +76,7 @@ TEST_F(RecordTest, HeadsAreCountedOverTheBoxsCoinsOnly) {
 // Every change the engine makes is on screen before the next step starts.
 TEST_F(EngineTest, EveryChangeIsFollowedByARefreshOfThatControl) {
   Text(N::AutoTrialNum) = "20";
-  experiment.Run();
+  RunToEnd();
   const std::vector<Call>& calls = window.calls();
   int changes = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -99,7 +100,7 @@ TEST_F(EngineTest, DefaultRunTossesTenCoinsAHundredTimes) {
     halfway = 0;
     for (int k = 0; k <= 10; ++k) halfway += std::atof(Text(N::ProbBox, k).c_str());
   };
-  experiment.Run();
+  RunToEnd();
 
   EXPECT_EQ(window.soundsPlayed, 100);
   EXPECT_EQ(FacesShown().size(), 1000u);
@@ -124,9 +125,66 @@ TEST_F(EngineTest, DefaultRunTossesTenCoinsAHundredTimes) {
 
   window.ClearCalls();
   window.soundsPlayed = 0;
-  experiment.Run();  // reads " 100" back
+  RunToEnd();  // reads " 100" back
   EXPECT_EQ(window.soundsPlayed, 100);
   EXPECT_EQ(TallySum(), 100);
+}
+
+// A sound that plays on after its toss holds the run there: the record
+// comes only once it has ended, and the calls are those of a run whose
+// sounds end at once.
+TEST_F(EngineTest, EachRecordWaitsForItsTossSoundToEnd) {
+  Text(N::AutoTrialNum) = "3";
+  window.holdSounds = true;
+  bool over = false;
+  std::exception_ptr stopped;
+  experiment.Run([&](std::exception_ptr e) {
+    over = true;
+    stopped = e;
+  });
+  for (int t = 1; t <= 3; ++t) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(window.soundPlaying());
+    EXPECT_FALSE(over);
+    EXPECT_EQ(window.calls().back(), Call{Op::Sound});
+    EXPECT_EQ(experiment.TrialsDone, t - 1);
+    window.EndSound();
+  }
+  EXPECT_FALSE(window.soundPlaying());
+  EXPECT_TRUE(over);
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(experiment.TrialsDone, 3);
+
+  RecordingWindow atOnce;
+  UniformRandom sameRandom;
+  Experiment same{atOnce, sameRandom};
+  atOnce[Ref(N::AutoTrialNum)].text = "3";
+  testing::RunToEnd(same);
+  EXPECT_EQ(window.calls(), atOnce.calls());
+}
+
+// What stops a run after a sound reaches the run's end, not whatever said
+// that the sound had ended.
+TEST_F(EngineTest, OverflowAfterASoundReachesTheRunsEnd) {
+  Text(N::AutoTrialNum) = "3";
+  window.holdSounds = true;
+  std::exception_ptr stopped;
+  experiment.Run([&](std::exception_ptr e) { stopped = e; });
+  Text(N::maisu) = "40000";  // read again by the record
+  EXPECT_NO_THROW(window.EndSound());
+  ASSERT_TRUE(stopped);
+  EXPECT_THROW(std::rethrow_exception(stopped), OverflowError);
+  EXPECT_EQ(experiment.TrialsDone, 1);
+  EXPECT_EQ(window.soundsPlayed, 1);
+  EXPECT_FALSE(window.soundPlaying());
+
+  // The next run starts afresh.
+  Text(N::maisu) = "10";
+  Text(N::AutoTrialNum) = "4";
+  window.holdSounds = false;
+  RunToEnd();
+  EXPECT_EQ(experiment.TrialsDone, 4);
+  EXPECT_EQ(TallySum(), 4);
 }
 
 TEST_F(EngineTest, TrialCountRuleFromTheBox) {
@@ -142,7 +200,7 @@ TEST_F(EngineTest, TrialCountRuleFromTheBox) {
   for (const auto& c : cases) {
     Text(N::AutoTrialNum) = c.text;
     window.soundsPlayed = 0;
-    experiment.Run();
+    RunToEnd();
     EXPECT_EQ(window.soundsPlayed, c.trials) << "'" << c.text << "'";
     EXPECT_EQ(experiment.TrialsDone, c.trials);
     EXPECT_EQ(TallySum(), c.trials);
@@ -153,12 +211,12 @@ TEST_F(EngineTest, TrialCountRuleFromTheBox) {
 
 TEST_F(EngineTest, OverflowingTrialCountClearsTheRowsAndTossesNothing) {
   Text(N::AutoTrialNum) = "7";
-  experiment.Run();
+  RunToEnd();
   Text(N::AutoTrialNum) = "40000";
   window.ClearCalls();
   window.soundsPlayed = 0;
 
-  EXPECT_THROW(experiment.Run(), OverflowError);
+  EXPECT_THROW(RunToEnd(), OverflowError);
   EXPECT_EQ(CallsOf(Op::Clear, N::CounterBar).size(), 11u);
   EXPECT_EQ(TallySum(), 0);
   EXPECT_TRUE(CallsOf(Op::SetPicture).empty());
@@ -169,7 +227,7 @@ TEST_F(EngineTest, OverflowingTrialCountClearsTheRowsAndTossesNothing) {
 
 TEST_F(EngineTest, OverflowingCoinCountStopsTheRunInItsFirstTrial) {
   Text(N::maisu) = "40000";
-  EXPECT_THROW(experiment.Run(), OverflowError);
+  EXPECT_THROW(RunToEnd(), OverflowError);
   EXPECT_EQ(experiment.TrialsPlanned, 100);
   EXPECT_EQ(experiment.TrialsDone, 0);
   EXPECT_EQ(window.soundsPlayed, 0);
@@ -179,7 +237,7 @@ TEST_F(EngineTest, OverflowingCoinCountStopsTheRunInItsFirstTrial) {
 TEST_F(EngineTest, LargestTrialCountEndsNormally) {
   window.SetRecording(false);
   Text(N::AutoTrialNum) = "32767";
-  experiment.Run();
+  RunToEnd();
   EXPECT_EQ(experiment.TrialsDone, 32767);
   EXPECT_EQ(TallySum(), 32767);
   EXPECT_EQ(Text(N::AutoTrialNum), " 32767");
@@ -188,21 +246,21 @@ TEST_F(EngineTest, LargestTrialCountEndsNormally) {
 
 TEST_F(EngineTest, SameInputsAfterARestartGiveTheSameFaces) {
   Text(N::AutoTrialNum) = "30";
-  experiment.Run();
+  RunToEnd();
   const auto firstRun = FacesShown();
 
   RecordingWindow otherWindow;
   UniformRandom otherRandom;
   Experiment restarted{otherWindow, otherRandom};
   otherWindow[Ref(N::AutoTrialNum)].text = "30";
-  restarted.Run();
+  testing::RunToEnd(restarted);
   EXPECT_EQ(restarted.HeadTally, experiment.HeadTally);
 
   // A second run goes on with the sequence instead of starting it again:
   // its faces are those a single run of 60 would have shown second.
   window.ClearCalls();
   Text(N::AutoTrialNum) = "30";
-  experiment.Run();
+  RunToEnd();
   const auto secondRun = FacesShown();
   EXPECT_NE(secondRun, firstRun);
 
@@ -210,7 +268,7 @@ TEST_F(EngineTest, SameInputsAfterARestartGiveTheSameFaces) {
   UniformRandom longRandom;
   Experiment longRun{longWindow, longRandom};
   longWindow[Ref(N::AutoTrialNum)].text = "60";
-  longRun.Run();
+  testing::RunToEnd(longRun);
   const auto longFaces = testing::FacesShown(longWindow);
   ASSERT_EQ(longFaces.size(), 600u);
   EXPECT_EQ(std::vector<std::string>(longFaces.begin(), longFaces.begin() + 300), firstRun);

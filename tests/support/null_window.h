@@ -1,6 +1,6 @@
 // A window whose operations keep the two boxes' texts and do nothing else:
 // for measuring the engine alone, or for driving it where only the toss
-// sound matters. Subclasses choose what the toss sound does.
+// sound matters. Its sound ends at once; subclasses may play one.
 #pragma once
 
 #include <map>
@@ -27,7 +27,7 @@ class NullWindow : public WindowOps {
   float DrawingHeight(ControlRef) override { return 120; }
   void FillBox(ControlRef, float, float, float, float, Colour) override {}
   void Refresh(ControlRef) override {}
-  void PlayTossSound() override {}
+  void PlayTossSound(std::function<void()> heard) override { heard(); }
 
  private:
   std::map<ControlName, std::string> texts_;

@@ -1,5 +1,7 @@
 #include "tests/support/recording_window.h"
 
+#include <utility>
+
 #include <cstdio>
 
 namespace morvesta::testing {
@@ -125,10 +127,19 @@ void RecordingWindow::Refresh(ControlRef control) {
   Record({Op::Refresh, control});
 }
 
-void RecordingWindow::PlayTossSound() {
+void RecordingWindow::PlayTossSound(std::function<void()> heard) {
   Record({Op::Sound});
   ++soundsPlayed;
   if (onSound) onSound();
+  if (holdSounds) {
+    held_ = std::move(heard);
+  } else {
+    heard();
+  }
+}
+
+void RecordingWindow::EndSound() {
+  std::exchange(held_, nullptr)();
 }
 
 }  // namespace morvesta::testing

@@ -80,6 +80,11 @@ class RecordingWindow final : public WindowOps {
 
   int soundsPlayed = 0;
   std::function<void()> onSound;  // called inside each toss sound
+  // Each sound ends within its toss, unless held: then it goes on until
+  // EndSound.
+  bool holdSounds = false;
+  bool soundPlaying() const { return static_cast<bool>(held_); }
+  void EndSound();
 
   std::string GetText(ControlRef box) override;
   void SetText(ControlRef box, std::string_view text) override;
@@ -91,7 +96,7 @@ class RecordingWindow final : public WindowOps {
   float DrawingHeight(ControlRef box) override;
   void FillBox(ControlRef box, float x1, float y1, float x2, float y2, Colour colour) override;
   void Refresh(ControlRef control) override;
-  void PlayTossSound() override;
+  void PlayTossSound(std::function<void()> heard) override;
 
  private:
   void Record(Call call);
@@ -99,6 +104,7 @@ class RecordingWindow final : public WindowOps {
   std::map<ControlRef, ControlState> controls_;
   std::vector<Call> calls_;
   bool recording_ = true;
+  std::function<void()> held_;
 };
 
 }  // namespace morvesta::testing
