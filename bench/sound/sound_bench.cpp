@@ -1,7 +1,9 @@
 // The pace that the toss sound sets, on each kind of sound server that
-// users' machines run (each started here, privately): how far one call runs
-// past its sound (the median overshoot), and the wall time of the calls
-// over the time their sounds last (the pace; 1.00 is perfect). Beside the
+// users' machines run (each started here, privately): how far the end of a
+// toss, from Play to the call that says it has been heard, comes past its
+// sound (the median overshoot), and the wall time of the tosses over the
+// time their sounds last (the pace; 1.00 is perfect). The sound runs on a
+// plain libpulse main loop here, as it runs on the window's in the program. Beside the
 // program's figures stands the floor: a minimal client of the same API
 // that opens a stream for each call, asking for the lowest latency the
 // server grants, and writes, drains and closes it, timed on the same
@@ -30,6 +32,7 @@
 #include "platform/sound/sample_format.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
+#include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/wav_files.h"
 
@@ -132,23 +135,22 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 10'000)(random)));
   };
   {
-    morvesta::TossSound sound({dir});
+    morvesta::testing::PlainLoop loop;
+    morvesta::TossSound sound(loop.api(), {dir});
     MinimalClient floor;
-    sound.Play([] {});  // the connection is made at the first toss: leave it out
+    loop.Toss(sound);  // the connection is made at the first toss: leave it out
     floor.Play(*decoded);
     for (auto _ : state) {
       std::vector<double> over, floorOver;
       Clock::duration wall{};
       for (int i = 0; i < tosses; ++i) {
         Unlock();
-        auto start = Clock::now();
-        sound.Play([] {});
-        const auto took = Clock::now() - start;
+        const auto took = loop.Toss(sound);
         wall += took;
         over.push_back(Ms(took - length).count());
         if (floor.ok()) {
           Unlock();
-          start = Clock::now();
+          const auto start = Clock::now();
           floor.Play(*decoded);
           floorOver.push_back(Ms(Clock::now() - start - length).count());
         }

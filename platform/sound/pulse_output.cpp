@@ -2,12 +2,12 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/sound/sample_format.h"
 
@@ -16,17 +16,29 @@ namespace {
 
 using std::chrono::microseconds;
 
-// Owns one playback stream for the length of one sound: a new one, or the
-// last sound's, drained and kept open for the next.
-class Stream {
+// What a buffer field set to this asks for: whatever the server thinks
+// best.
+constexpr std::uint32_t kServerDefault = static_cast<std::uint32_t>(-1);
+
+}  // namespace
+
+// One playback stream for the length of one sound: a new one, or the last
+// sound's, drained and kept open for the next. Whatever happens to it
+// pokes the output, which looks at it on the loop's next round.
+class PulseOutput::Stream {
  public:
-  explicit Stream(pa_stream* stream) : stream_(stream) {}
+  Stream(pa_stream* stream, PulseOutput& output) : stream_(stream), output_(output) {
+    pa_stream_set_state_callback(stream_, &Stream::OnChange, &output_);
+    pa_stream_set_write_callback(stream_, &Stream::OnWritable, &output_);
+  }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
   ~Stream() {
     Cancel(drain_);
     Cancel(timing_);
-    Close();
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    if (!kept_ && PA_STREAM_IS_GOOD(state())) pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
   }
 
@@ -42,12 +54,9 @@ class Stream {
     drain_ = pa_stream_drain(stream_, &Stream::OnDrained, this);
     return drain_ != nullptr;
   }
+  bool draining() const { return drain_ != nullptr; }
   bool drained() const { return drained_; }
 
-  // Queues the stream's end for the server; the caller flushes it out.
-  void Close() {
-    if (!kept_ && PA_STREAM_IS_GOOD(state())) pa_stream_disconnect(stream_);
-  }
   // Leaves the stream connected, for whoever takes this reference.
   pa_stream* Keep() {
     kept_ = true;
@@ -61,15 +70,22 @@ class Stream {
     pa_operation_unref(operation);
     operation = nullptr;
   }
+  static void OnChange(pa_stream*, void* output) { PulseOutput::Poke(output); }
+  static void OnWritable(pa_stream*, std::size_t, void* output) { PulseOutput::Poke(output); }
   static void OnDrained(pa_stream*, int, void* self) {
-    static_cast<Stream*>(self)->drained_ = true;
+    auto& stream = *static_cast<Stream*>(self);
+    stream.drained_ = true;
+    PulseOutput::Poke(&stream.output_);
   }
-  static void OnTiming(pa_stream* stream, int success, void* self) {
-    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-    if (timing) static_cast<Stream*>(self)->sinkLatency_ = microseconds(timing->sink_usec);
+  static void OnTiming(pa_stream* raw, int success, void* self) {
+    auto& stream = *static_cast<Stream*>(self);
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(raw) : nullptr;
+    if (timing) stream.sinkLatency_ = microseconds(timing->sink_usec);
+    PulseOutput::Poke(&stream.output_);
   }
 
   pa_stream* stream_;
+  PulseOutput& output_;
   pa_operation* drain_ = nullptr;
   pa_operation* timing_ = nullptr;
   bool drained_ = false;
@@ -77,223 +93,257 @@ class Stream {
   std::optional<microseconds> sinkLatency_;
 };
 
-}  // namespace
+PulseOutput::PulseOutput(pa_mainloop_api* loop)
+    : loop_(loop), advance_(loop, [this] { Advance(); }), wake_(loop, [this] { Advance(); }) {}
 
 PulseOutput::~PulseOutput() {
+  stream_.reset();
   Disconnect();
-  if (loop_) pa_mainloop_free(loop_);
+}
+
+void PulseOutput::Poke(void* self) {
+  static_cast<PulseOutput*>(self)->advance_.Soon();
 }
 
 bool PulseOutput::ContextReady() const {
   return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
+bool PulseOutput::Broken() const {
+  return !ContextReady() || (stream_ && !PA_STREAM_IS_GOOD(stream_->state()));
+}
+
 void PulseOutput::Disconnect() {
-  CloseLingering();
+  stream_.reset();
+  CloseKept();
   if (!context_) return;
+  pa_context_set_state_callback(context_, nullptr, nullptr);
   pa_context_disconnect(context_);
   pa_context_unref(context_);
   context_ = nullptr;
+  connecting_ = false;
   deepSinks_.clear();  // a new connection may number its sinks anew
 }
 
-bool PulseOutput::Pump(SoundClock::time_point deadline, KeepAliveTicker& ticker,
-                       SoundClock::time_point wakeBy) {
-  const SoundClock::time_point now = SoundClock::now();
-  if (now >= deadline) return false;
-  const auto wait =
-      std::chrono::ceil<microseconds>(std::min({deadline, ticker.Due(), wakeBy}) - now);
-  if (pa_mainloop_prepare(loop_, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) < 0 ||
-      pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
-    return false;
-  }
-  ticker.Tick();
-  return true;
+void PulseOutput::CloseKept() {
+  if (!kept_) return;
+  pa_stream_set_state_callback(kept_, nullptr, nullptr);
+  if (PA_STREAM_IS_GOOD(pa_stream_get_state(kept_))) pa_stream_disconnect(kept_);
+  pa_stream_unref(kept_);
+  kept_ = nullptr;
 }
 
-void PulseOutput::Flush() {
-  if (!loop_ || !context_) return;
-  pa_mainloop_prepare(loop_, 0);
-  pa_mainloop_poll(loop_);
-  pa_mainloop_dispatch(loop_);
+void PulseOutput::Rest() {
+  CloseKept();
 }
 
-bool PulseOutput::EnsureConnected(SoundClock::time_point deadline, KeepAliveTicker& ticker) {
-  if (!loop_) {
-    loop_ = pa_mainloop_new();
-    if (!loop_) return false;
+void PulseOutput::Play(const PcmSound& sound, SoundClock::time_point setupBy,
+                       SoundClock::time_point doneBy, Done done) {
+  sound_ = &sound;
+  setupBy_ = setupBy;
+  doneBy_ = doneBy;
+  done_ = std::move(done);
+  step_ = Step::kConnect;
+  advance_.Soon();
+}
+
+void PulseOutput::Advance() {
+  while (step_ != Step::kIdle) {
+    const Outcome outcome = Run(step_);
+    switch (outcome.kind) {
+      case Outcome::Kind::kThen: step_ = outcome.next; break;
+      case Outcome::Kind::kWait: wake_.At(outcome.until); return;
+      case Outcome::Kind::kOver: Finish(outcome.result); return;
+    }
   }
-  if (context_) {
-    // Between tosses nobody reads the connection, so a server that went
-    // away since shows only now: look before trusting it.
-    Flush();
-    if (ContextReady()) return true;
+}
+
+PulseOutput::Outcome PulseOutput::Run(Step step) {
+  switch (step) {
+    case Step::kConnect: return Connect();
+    case Step::kOpenOrReuse: return OpenOrReuse();
+    case Step::kReady: return Ready();
+    case Step::kFeed: return Feed();
+    case Step::kDrain: return Drain();
+    case Step::kHeard: return Heard();
+    case Step::kIdle: break;
+  }
+  return Over(Result::kPlayed);
+}
+
+PulseOutput::Outcome PulseOutput::Connect() {
+  if (context_ && !connecting_) {
+    if (ContextReady()) return Then(Step::kOpenOrReuse);
+    // The server went away since the last sound: ask it anew at once.
     Disconnect();
-  } else if (SoundClock::now() < retryAt_) {
-    return false;
   }
-  auto give_up = [&] {
-    Disconnect();
-    retryAt_ = SoundClock::now() + kRetryAfter;
-    return false;
-  };
-  context_ = pa_context_new(pa_mainloop_get_api(loop_), "Morvesta");
-  if (!context_) return give_up();
-  // No autospawn: a desktop without a sound server stays without one.
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    return give_up();
+  if (!context_) {
+    if (SoundClock::now() < retryAt_) return Over(Result::kNoServer);
+    context_ = pa_context_new(loop_, "Morvesta");
+    if (!context_) return NoServerForAWhile();
+    connecting_ = true;
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* self) { Poke(self); }, this);
+    // No autospawn: a desktop without a sound server stays without one.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      return NoServerForAWhile();
+    }
   }
-  for (;;) {
-    const pa_context_state_t state = pa_context_get_state(context_);
-    if (state == PA_CONTEXT_READY) return true;
-    if (!PA_CONTEXT_IS_GOOD(state) || !Pump(deadline, ticker)) return give_up();
+  const pa_context_state_t state = pa_context_get_state(context_);
+  if (state == PA_CONTEXT_READY) {
+    connecting_ = false;
+    return Then(Step::kOpenOrReuse);
   }
+  if (!PA_CONTEXT_IS_GOOD(state) || SoundClock::now() >= setupBy_) return NoServerForAWhile();
+  return WaitUntil(setupBy_);
 }
 
-PulseOutput::Result PulseOutput::Play(const PcmSound& sound, SoundClock::time_point setupBy,
-                                      SoundClock::time_point doneBy, KeepAliveTicker& ticker) {
-  if (!EnsureConnected(setupBy, ticker)) return Result::kNoServer;
+PulseOutput::Outcome PulseOutput::NoServerForAWhile() {
+  Disconnect();
+  retryAt_ = SoundClock::now() + kRetryAfter;
+  return Over(Result::kNoServer);
+}
 
-  const std::optional<pa_sample_spec> format = PlayableFormat(sound.rate, sound.channels);
+PulseOutput::Outcome PulseOutput::OpenOrReuse() {
+  const std::optional<pa_sample_spec> format = PlayableFormat(sound_->rate, sound_->channels);
   pa_channel_map map{};
   if (!format || !pa_channel_map_init_extend(&map, format->channels, PA_CHANNEL_MAP_DEFAULT)) {
-    return Result::kRejected;
+    return Over(Result::kRejected);
   }
-  // The last sound's stream, drained and still open, plays this one too if
-  // its format is the same: a new stream costs PipeWire some 20 ms.
-  const pa_sample_spec* lastSpec = lingering_ ? pa_stream_get_sample_spec(lingering_) : nullptr;
-  const bool reused = lingering_ && pa_stream_get_state(lingering_) == PA_STREAM_READY &&
-                      lastSpec && pa_sample_spec_equal(lastSpec, &*format);
+  const pa_sample_spec* lastSpec = kept_ ? pa_stream_get_sample_spec(kept_) : nullptr;
+  reused_ = kept_ && pa_stream_get_state(kept_) == PA_STREAM_READY && lastSpec &&
+            pa_sample_spec_equal(lastSpec, &*format);
   pa_stream* raw = nullptr;
-  if (reused) {
-    raw = lingering_;
-    lingering_ = nullptr;
+  if (reused_) {
+    raw = std::exchange(kept_, nullptr);
   } else {
     raw = pa_stream_new(context_, "toss", &*format, &map);
+    if (!raw) return Over(Result::kRejected);
   }
-  if (!raw) return Result::kRejected;
-  Stream stream(raw);
-
-  if (!reused) {
+  stream_ = std::make_unique<Stream>(raw, *this);
+  if (!reused_) {
     pa_buffer_attr buffer;
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.maxlength = kServerDefault;
     buffer.tlength =
         static_cast<std::uint32_t>(pa_usec_to_bytes(microseconds(kStreamBuffer).count(), &*format));
-    buffer.prebuf = static_cast<std::uint32_t>(-1);
-    buffer.minreq = static_cast<std::uint32_t>(-1);
-    buffer.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(stream.get(), nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
+    buffer.prebuf = kServerDefault;
+    buffer.minreq = kServerDefault;
+    buffer.fragsize = kServerDefault;
+    if (pa_stream_connect_playback(stream_->get(), nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
                                    nullptr, nullptr) < 0) {
-      return Result::kRejected;
+      return Over(Result::kRejected);
     }
   }
   // The sound has not ended before its length has passed since it was
   // asked for.
-  const SoundClock::time_point heardTo = SoundClock::now() + sound.Length();
+  heardTo_ = SoundClock::now() + sound_->Length();
+  deep_ = false;
+  written_ = 0;
+  return Then(Step::kReady);
+}
 
-  // A stream that fails while the connection stays up is the server's "no"
-  // to this sound; a connection that fails means the server is gone; a
-  // wait past its deadline means it hangs, and the connection is dropped.
-  auto failed = [&]() {
-    if (ContextReady()) {
-      const int error = pa_context_errno(context_);
-      if (error == PA_ERR_NOTSUPPORTED || error == PA_ERR_INVALID || error == PA_ERR_TOOLARGE) {
-        return Result::kRejected;
-      }
-    }
-    Disconnect();
-    return Result::kNoServer;
-  };
-  auto timedOut = [&]() {
-    Disconnect();
-    return Result::kLate;
-  };
-  auto broken = [&]() { return !ContextReady() || !PA_STREAM_IS_GOOD(stream.state()); };
+PulseOutput::Outcome PulseOutput::Ready() {
+  if (Broken()) return Failed();
+  if (stream_->state() != PA_STREAM_READY) {
+    if (SoundClock::now() >= setupBy_) return Late();
+    return WaitUntil(setupBy_);
+  }
+  // A sink that was once found deep stays so: what it holds drains away
+  // between refills, so that a later look may catch it nearly empty.
+  // There nothing is played, and the clock alone stands for the sound.
+  const std::uint32_t sink = pa_stream_get_device_index(stream_->get());
+  deep_ = deepSinks_.contains(sink);
+  if (!deep_) stream_->AskLatency();
+  // The new stream holds the sink now, so the last one may go.
+  CloseKept();
+  return Then(deep_ ? Step::kHeard : Step::kFeed);
+}
 
-  bool heardWhole = false;  // and so worth keeping until the next stream
-  const Result result = [&]() {
-    while (stream.state() != PA_STREAM_READY) {
-      if (broken()) return failed();
-      if (!Pump(setupBy, ticker)) return timedOut();
-    }
-    // A sink that was once found deep stays so: what it holds drains away
-    // between refills, so that a later look may catch it nearly empty.
-    const std::uint32_t sink = pa_stream_get_device_index(stream.get());
-    bool deep = deepSinks_.contains(sink);
-    if (!deep) stream.AskLatency();
-    // The new stream holds the sink now, so the last one may go.
-    CloseLingering();
+bool PulseOutput::FoundDeep() {
+  if (deep_ || !(stream_->SinkLatency() > kHeardInTime)) return deep_;
+  deep_ = true;
+  deepSinks_.insert(pa_stream_get_device_index(stream_->get()));
+  return true;
+}
 
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.samples.data());
-    const std::size_t total = sound.samples.size() * sizeof(sound.samples[0]);
+PulseOutput::Outcome PulseOutput::Feed() {
+  if (Broken()) return Failed();
+  if (FoundDeep()) return Then(Step::kHeard);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound_->samples.data());
+  const std::size_t total = sound_->samples.size() * sizeof(sound_->samples[0]);
+  while (written_ < total) {
+    std::size_t room = pa_stream_writable_size(stream_->get());
+    if (room == static_cast<std::size_t>(-1)) return Failed();
     // The server queues up to maxlength, far more than the short buffer
     // that sets the latency: handed the sound whole at once, a stream that
     // a busy machine does not get round to refilling still plays on
     // without a gap.
-    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream.get());
-    const std::size_t upFront = granted ? std::min<std::size_t>(total, granted->maxlength) : 0;
-    std::size_t written = 0;
-    bool draining = false;
-    while (!deep && !(draining && stream.drained())) {
-      if (broken()) return failed();
-      if (stream.SinkLatency() > kHeardInTime) {
-        deep = true;
-        deepSinks_.insert(sink);
-        break;
-      }
-      std::size_t room = written < total ? pa_stream_writable_size(stream.get()) : 0;
-      if (room == static_cast<std::size_t>(-1)) return failed();
-      if (written == 0) room = std::max(room, upFront);
-      if (room > 0) {
-        const std::size_t chunk = std::min(room, total - written);
-        // A drained stream's server went on reading past its end: the
-        // sound starts where it reads now, or its start would fall behind.
-        const pa_seek_mode_t seek =
-            reused && written == 0 ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
-        if (pa_stream_write(stream.get(), bytes + written, chunk, nullptr, 0, seek) < 0) {
-          return failed();
-        }
-        written += chunk;
-        continue;
-      }
-      if (written == total && !draining) {
-        // Draining also starts a stream whose sound is shorter than its
-        // buffer.
-        if (!stream.StartDrain()) return failed();
-        draining = true;
-        continue;
-      }
-      if (!Pump(doneBy, ticker)) return timedOut();
+    if (written_ == 0) {
+      const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_->get());
+      if (granted)
+        room = std::max<std::size_t>(room, std::min<std::size_t>(total, granted->maxlength));
     }
-    heardWhole = !deep;
-    // A sink that takes the samples ahead of playing them may report them
-    // drained early, and on a deep sink the stream's clock is all there is.
-    while (SoundClock::now() < heardTo) {
-      if (broken()) return failed();
-      if (!Pump(heardTo, ticker)) break;
+    if (room == 0) {
+      if (SoundClock::now() >= doneBy_) return Late();
+      return WaitUntil(doneBy_);
     }
-    return Result::kPlayed;
-  }();
-
-  if (heardWhole && result == Result::kPlayed) {
-    lingering_ = stream.Keep();
-  } else {
-    stream.Close();
-    Flush();
+    const std::size_t chunk = std::min(room, total - written_);
+    // A drained stream's server went on reading past its end: the sound
+    // starts where it reads now, or its start would fall behind.
+    const pa_seek_mode_t seek =
+        reused_ && written_ == 0 ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    if (pa_stream_write(stream_->get(), bytes + written_, chunk, nullptr, 0, seek) < 0) {
+      return Failed();
+    }
+    written_ += chunk;
   }
-  return result;
+  return Then(Step::kDrain);
 }
 
-void PulseOutput::CloseLingering() {
-  if (!lingering_) return;
-  if (PA_STREAM_IS_GOOD(pa_stream_get_state(lingering_))) pa_stream_disconnect(lingering_);
-  pa_stream_unref(lingering_);
-  lingering_ = nullptr;
+PulseOutput::Outcome PulseOutput::Drain() {
+  if (Broken()) return Failed();
+  if (FoundDeep()) return Then(Step::kHeard);
+  // Draining also starts a stream whose sound is shorter than its buffer.
+  if (!stream_->draining() && !stream_->StartDrain()) return Failed();
+  if (stream_->drained()) return Then(Step::kHeard);
+  if (SoundClock::now() >= doneBy_) return Late();
+  return WaitUntil(doneBy_);
 }
 
-void PulseOutput::Rest() {
-  CloseLingering();
-  Flush();
+PulseOutput::Outcome PulseOutput::Heard() {
+  // A sink that takes the samples ahead of playing them may report them
+  // drained early, and on a deep sink the clock is all there is.
+  if (Broken()) return Failed();
+  if (SoundClock::now() < heardTo_) return WaitUntil(heardTo_);
+  return Over(Result::kPlayed);
+}
+
+PulseOutput::Outcome PulseOutput::Failed() {
+  if (ContextReady()) {
+    const int error = pa_context_errno(context_);
+    if (error == PA_ERR_NOTSUPPORTED || error == PA_ERR_INVALID || error == PA_ERR_TOOLARGE) {
+      return Over(Result::kRejected);
+    }
+  }
+  Disconnect();
+  return Over(Result::kNoServer);
+}
+
+PulseOutput::Outcome PulseOutput::Late() {
+  Disconnect();
+  return Over(Result::kLate);
+}
+
+void PulseOutput::Finish(Result result) {
+  step_ = Step::kIdle;
+  wake_.Cancel();
+  // Only a stream that played its sound whole is worth keeping for the
+  // next: one on a deep sink would be no better than a new one.
+  if (stream_ && result == Result::kPlayed && !deep_) kept_ = stream_->Keep();
+  stream_.reset();
+  sound_ = nullptr;
+  // Last: `done` may start the next sound.
+  std::exchange(done_, nullptr)(result);
 }
 
 }  // namespace morvesta

@@ -1,22 +1,29 @@
-// Plays one decoded sound to its end through the desktop's sound server
-// (PulseAudio, or PipeWire's PulseAudio server), with libpulse's
-// asynchronous API on a mainloop polled here, so that every wait has a
-// deadline and keepAlive runs throughout. It connects at its first use and
-// keeps the connection. Each sound gets a stream of its own, which stays,
-// drained and silent, until the next sound's stream holds the sink: a sink
-// that lost its last stream may fall back to long blocks, and a new stream
-// would then wait for the next one before it is heard. Rest closes it, so
-// that the device may sleep between runs.
+// Plays decoded sounds to their end through the desktop's sound server
+// (PulseAudio, or PipeWire's PulseAudio server) with libpulse's
+// asynchronous API, on the main loop it is handed. It never waits: a sound
+// goes through its steps as the server answers, each wait for the server
+// bounded by a timer on that loop, and its end comes as a callback from the
+// loop. It connects at its first sound and keeps the connection.
+//
+// One stream is kept from sound to sound while their format stays the
+// same: drained and silent in between, it keeps the sink from falling back
+// to long blocks, in which a new stream would wait for the next block
+// before it is heard, and it spares PipeWire some 20 ms a sound. A new
+// format gets a new stream, which takes over the sink before the old one
+// is closed. Rest closes the stream, so that the device may sleep between
+// runs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 
-#include "platform/sound/keep_alive.h"
+#include "platform/sound/loop_events.h"
 #include "platform/sound/pcm_sound.h"
 
 struct pa_context;
-struct pa_mainloop;
+struct pa_mainloop_api;
 struct pa_stream;
 
 namespace morvesta {
@@ -30,54 +37,112 @@ class PulseOutput {
     kNoServer,  // no server answers, or it went away
     kLate       // the server answers but did not start or finish in time
   };
+  using Done = std::function<void(Result)>;
 
   // How long a server that could not be reached is left alone before it is
   // tried again, so that a desktop without one is not asked at every toss.
   static constexpr std::chrono::milliseconds kRetryAfter{1000};
   // The buffer each stream asks for. Short, because on PipeWire the graph's
-  // latency follows it and a drain waits that long; long enough that a slow
-  // keepAlive does not leave the server without samples.
+  // latency follows it and a drain waits that long; the whole sound is
+  // queued at once besides, so a busy window never leaves it without samples.
   static constexpr std::chrono::milliseconds kStreamBuffer{20};
   // A sink that still holds more than this after the stream asked for a
   // short buffer plays nothing in time to be heard with its toss (the dummy
   // output of a machine without a sound card holds two seconds); there the
-  // sound's length on the stream's own clock stands for hearing it.
+  // sound's length on the clock stands for hearing it.
   static constexpr std::chrono::milliseconds kHeardInTime{500};
 
-  PulseOutput() = default;
+  explicit PulseOutput(pa_mainloop_api* loop);
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
   ~PulseOutput();
 
-  // Plays `sound` through the last sound's stream, if that one is still
-  // open and of the same format, or else through a new one. The stream
-  // must be playing by `setupBy` and drained by `doneBy`; past either the
-  // connection is dropped, since the server is taken to hang, and the next
-  // call connects anew.
-  Result Play(const PcmSound& sound, SoundClock::time_point setupBy, SoundClock::time_point doneBy,
-              KeepAliveTicker& ticker);
+  // Starts `sound`, which must live until `done` has been called: once,
+  // from the loop, never before Play returns. The stream must be playing by
+  // `setupBy` and drained by `doneBy`; past either the server is taken to
+  // hang, the connection is dropped, and the next sound connects anew. Not
+  // called again before `done`.
+  void Play(const PcmSound& sound, SoundClock::time_point setupBy, SoundClock::time_point doneBy,
+            Done done);
 
-  // No sound follows soon: closes the last sound's stream at once.
+  // No sound follows soon: closes the kept stream at once.
   void Rest();
 
  private:
-  bool EnsureConnected(SoundClock::time_point deadline, KeepAliveTicker& ticker);
-  // One round of the mainloop, waiting no later than the deadline, the
-  // next keepAlive or `wakeBy`; false once the deadline has passed or the
-  // loop failed.
-  bool Pump(SoundClock::time_point deadline, KeepAliveTicker& ticker,
-            SoundClock::time_point wakeBy = SoundClock::time_point::max());
-  // Hands the server whatever is queued for it, without waiting.
-  void Flush();
+  class Stream;
+
+  // A sound's life, in order. Each step runs again whenever the server or
+  // the clock has news, until it says what it came to.
+  enum class Step { kIdle, kConnect, kOpenOrReuse, kReady, kFeed, kDrain, kHeard };
+  struct Outcome {
+    enum class Kind { kThen, kWait, kOver } kind;
+    Step next = Step::kIdle;          // kThen: the step to go on with
+    SoundClock::time_point until{};   // kWait: when to look again at the latest
+    Result result = Result::kPlayed;  // kOver: how the sound ended
+  };
+  static Outcome Then(Step next) { return {Outcome::Kind::kThen, next}; }
+  static Outcome WaitUntil(SoundClock::time_point until) {
+    return {Outcome::Kind::kWait, Step::kIdle, until};
+  }
+  static Outcome Over(Result result) { return {Outcome::Kind::kOver, Step::kIdle, {}, result}; }
+
+  // Runs steps until one waits or the sound is over. Only ever called from
+  // the loop, outside of libpulse's own callbacks; a wait ends when the
+  // server has news or the step's time has come, and the step itself tells
+  // a passed deadline from news.
+  void Advance();
+  Outcome Run(Step step);
+
+  // Connected and ready, or no server to be had now.
+  Outcome Connect();
+  // The kept stream if it suits the sound, or a new one asked for.
+  Outcome OpenOrReuse();
+  // The stream plays; it is found deep or not; it holds the sink.
+  Outcome Ready();
+  // Every sample handed to the server.
+  Outcome Feed();
+  // The server has played them all.
+  Outcome Drain();
+  // The sound's length has passed on the clock since it was asked for.
+  Outcome Heard();
+  // Ends the sound: keeps its stream for the next one or closes it, then
+  // says how it went.
+  void Finish(Result result);
+
+  // A stream that fails while the connection stays up is the server's "no"
+  // to this sound; a connection that fails means the server is gone.
+  Outcome Failed();
+  // A deadline has passed: the server hangs, and the connection goes.
+  Outcome Late();
+  // Nothing answers: the server is left alone for kRetryAfter.
+  Outcome NoServerForAWhile();
+  // The stream or the connection has failed.
+  bool Broken() const;
+  // The sink holds too much to be heard in time.
+  bool FoundDeep();
   bool ContextReady() const;
   void Disconnect();
-  void CloseLingering();
+  void CloseKept();
+  static void Poke(void* self);
 
-  pa_mainloop* loop_ = nullptr;
+  pa_mainloop_api* loop_;
+  LoopCall advance_;  // Advance, soon
+  LoopTimer wake_;    // Advance, at the step's time
   pa_context* context_ = nullptr;
-  pa_stream* lingering_ = nullptr;  // the last sound's, drained
+  bool connecting_ = false;    // context_ has not been ready yet
+  pa_stream* kept_ = nullptr;  // the last sound's stream, drained
   SoundClock::time_point retryAt_{};
   std::set<std::uint32_t> deepSinks_;  // by the server's index, for this connection
+
+  // The sound under way.
+  Step step_ = Step::kIdle;
+  const PcmSound* sound_ = nullptr;
+  SoundClock::time_point setupBy_{}, doneBy_{}, heardTo_{};
+  Done done_;
+  std::unique_ptr<Stream> stream_;
+  bool reused_ = false;      // the stream played the last sound too
+  bool deep_ = false;        // its sink is too deep to be heard
+  std::size_t written_ = 0;  // bytes of the sound handed over
 };
 
 }  // namespace morvesta

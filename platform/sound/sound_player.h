@@ -1,5 +1,5 @@
-// Something that plays the toss sound to its end. The window owns one and
-// hands it the means to stay alive (keepAlive) while it waits.
+// Something that plays the toss sound to its end without waiting for it:
+// it says when the sound is over through a callback from its main loop.
 #pragma once
 
 #include <chrono>
@@ -7,28 +7,20 @@
 
 namespace morvesta {
 
-// The longest that a run may keep the window from its events: 終了 and the
-// close box act within this, and a window manager never sees it hang.
-inline constexpr std::chrono::milliseconds kKeepAliveEvery{50};
+using SoundClock = std::chrono::steady_clock;
 
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
 
-  // Plays the sound and returns once it has been heard to its end (or, when
-  // it cannot be played, once its length has passed in silence). While it
-  // waits it calls keepAlive at least every kKeepAliveEvery; keepAlive may end the
-  // process but must not re-enter Play.
-  virtual void Play(const std::function<void()>& keepAlive) = 0;
+  // Starts the sound and returns at once; `heard` is called when it has
+  // been heard to its end (or, when it cannot be played, once its length
+  // has passed in silence), from the sound's main loop and never before
+  // Play has returned. Play is not called again before that.
+  virtual void Play(std::function<void()> heard) = 0;
 
   // No toss follows soon (a run has ended): lets the sound device sleep.
   virtual void Rest() {}
-};
-
-// Plays nothing and returns at once: for tests and benchmarks.
-class SilentSound final : public SoundPlayer {
- public:
-  void Play(const std::function<void()>&) override {}
 };
 
 }  // namespace morvesta

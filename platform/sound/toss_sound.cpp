@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/sound/default_tone.h"
-#include "platform/sound/keep_alive.h"
-#include "platform/sound/pulse_output.h"
 #include "platform/sound/sound_file_lookup.h"
 
 namespace morvesta {
@@ -23,9 +22,10 @@ constexpr milliseconds kDrainGrace{1000};
 
 }  // namespace
 
-TossSound::TossSound() : TossSound(StandardSoundFolders()) {}
+TossSound::TossSound(pa_mainloop_api* loop) : TossSound(loop, StandardSoundFolders()) {}
 
-TossSound::TossSound(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
+TossSound::TossSound(pa_mainloop_api* loop, std::vector<std::filesystem::path> folders)
+    : loop_(loop), folders_(std::move(folders)), silence_(loop, [this] { Heard(); }) {}
 
 TossSound::~TossSound() = default;
 
@@ -57,43 +57,50 @@ void TossSound::Rest() {
   if (output_) output_->Rest();
 }
 
-void TossSound::Play(const std::function<void()>& keepAlive) {
-  KeepAliveTicker ticker(keepAlive);
-  SoundClock::time_point start = SoundClock::now();
-
-  std::shared_ptr<const PcmSound> file;
-  if (auto path = FindSoundFile(folders_, kTossSoundName)) {
-    file = cache_.Get(*path, [&ticker] { ticker.Tick(); });
-    // A long decode counts as setting up, not as the sound.
-    start = SoundClock::now();
-  }
-  const PcmSound* sound = file.get();
-  if (!sound) {
+void TossSound::Play(std::function<void()> heard) {
+  heard_ = std::move(heard);
+  file_.reset();
+  if (auto path = FindSoundFile(folders_, kTossSoundName)) file_ = cache_.Get(*path);
+  // A long decode counts as setting up, not as the sound.
+  start_ = SoundClock::now();
+  sound_ = file_.get();
+  if (!sound_) {
     NoteOnce(Problem::kNoFile);
-    sound = &DefaultTone();
+    sound_ = &DefaultTone();
   }
+  if (!output_) output_ = std::make_unique<PulseOutput>(loop_);
+  Start();
+}
 
-  if (!output_) output_ = std::make_unique<PulseOutput>();
-  auto play = [&](const PcmSound& s) {
-    const auto length = s.Length();
-    return output_->Play(s, start + std::max<SoundClock::duration>(length, kLeastSetupTime),
-                         start + length + kDrainGrace, ticker);
-  };
+void TossSound::Start() {
+  const auto length = sound_->Length();
+  output_->Play(*sound_, start_ + std::max<SoundClock::duration>(length, kLeastSetupTime),
+                start_ + length + kDrainGrace,
+                [this](PulseOutput::Result result) { Played(result); });
+}
 
-  PulseOutput::Result result = play(*sound);
-  if (result == PulseOutput::Result::kRejected && sound != &DefaultTone()) {
+void TossSound::Played(PulseOutput::Result result) {
+  if (result == PulseOutput::Result::kRejected && sound_ != &DefaultTone()) {
     NoteOnce(Problem::kFileRejected);
-    sound = &DefaultTone();
-    start = SoundClock::now();
-    result = play(*sound);
+    sound_ = &DefaultTone();
+    start_ = SoundClock::now();
+    Start();
+    return;
   }
   switch (result) {
-    case PulseOutput::Result::kPlayed: return;
+    case PulseOutput::Result::kPlayed: Heard(); return;
     case PulseOutput::Result::kNoServer: NoteOnce(Problem::kNoServer); break;
     case PulseOutput::Result::kLate: NoteOnce(Problem::kServerLate); break;
     case PulseOutput::Result::kRejected: NoteOnce(Problem::kToneRejected); break;
   }
-  ticker.WaitUntil(start + sound->Length());
+  silence_.At(start_ + sound_->Length());
+}
+
+void TossSound::Heard() {
+  file_.reset();
+  sound_ = nullptr;
+  // Last: `heard` may start the next toss.
+  std::exchange(heard_, nullptr)();
 }
 
 }  // namespace morvesta

@@ -1,7 +1,8 @@
 // The real toss sound: finds "lighter.wav", keeps its samples between
-// tosses and plays them to their end through the desktop's sound server.
-// A file it cannot play gives the built-in tone, a missing or hung server
-// the sound's length in silence. Whoever starts the program from a terminal
+// tosses and plays them to their end through the desktop's sound server,
+// on the main loop it is handed, without ever waiting itself. A file it
+// cannot play gives the built-in tone, a missing or hung server the
+// sound's length in silence, timed on that loop. Whoever starts the program from a terminal
 // sees one line on stderr for each kind of problem, the first time it
 // happens; the window shows nothing of it.
 #pragma once
@@ -12,34 +13,48 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sound/loop_events.h"
+#include "platform/sound/pulse_output.h"
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_player.h"
 
-namespace morvesta {
+struct pa_mainloop_api;
 
-class PulseOutput;
+namespace morvesta {
 
 class TossSound final : public SoundPlayer {
  public:
-  // Looks in the standard places (see StandardSoundFolders).
-  TossSound();
+  // Looks in the standard places (see StandardSoundFolders). `loop` must
+  // outlive the sound.
+  explicit TossSound(pa_mainloop_api* loop);
   // Looks in these folders, in order.
-  explicit TossSound(std::vector<std::filesystem::path> folders);
+  TossSound(pa_mainloop_api* loop, std::vector<std::filesystem::path> folders);
   ~TossSound() override;
 
-  // Never fails and never takes much longer than the sound: at most its
-  // length plus one second when the server stops answering.
-  void Play(const std::function<void()>& keepAlive) override;
+  // Never fails, and `heard` never comes much later than the sound's end:
+  // at most its length plus one second when the server stops answering.
+  void Play(std::function<void()> heard) override;
   void Rest() override;
 
  private:
   enum class Problem { kNoFile, kFileRejected, kToneRejected, kNoServer, kServerLate, kCount };
   void NoteOnce(Problem problem);
+  void Start();
+  void Played(PulseOutput::Result result);
+  void Heard();
 
+  pa_mainloop_api* loop_;
   std::vector<std::filesystem::path> folders_;
   SoundCache cache_;
   std::unique_ptr<PulseOutput> output_;  // made, and so connected, at the first toss
+  LoopTimer silence_;                    // the end of a sound that could not be played
   std::bitset<static_cast<std::size_t>(Problem::kCount)> noted_;
+
+  // The toss under way.
+  std::function<void()> heard_;
+  std::shared_ptr<const PcmSound> file_;
+  const PcmSound* sound_ = nullptr;  // the file's, or the built-in tone
+  SoundClock::time_point start_{};
 };
 
 }  // namespace morvesta

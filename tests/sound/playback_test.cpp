@@ -1,7 +1,8 @@
 // The toss sound against each kind of sound server that users' machines
 // run, each started privately for the test: what is really heard on its
-// sink, that each call blocks for as long as its sound and little longer,
-// and that no stream is left open once the tosses are over.
+// sink, that each toss's end comes as late as its sound's and little later,
+// that the sound never holds its caller up, and that no stream is left
+// open once the tosses are over.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,13 +12,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sound/default_tone.h"
-#include "platform/sound/keep_alive.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
+#include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
 #include "tests/sound/stderr_capture.h"
@@ -52,14 +52,10 @@ class PlaybackBase {
   explicit PlaybackBase(ServerKind kind) : server(kind) {}
   ~PlaybackBase() { fs::remove_all(dir); }
 
-  // Plays `count` tosses; each call's length.
+  // Plays `count` tosses; how long each took to be heard.
   std::vector<Clock::duration> Toss(int count) {
     std::vector<Clock::duration> lengths;
-    for (int i = 0; i < count; ++i) {
-      const auto start = Clock::now();
-      sound.Play([] {});
-      lengths.push_back(Clock::now() - start);
-    }
+    for (int i = 0; i < count; ++i) lengths.push_back(loop.Toss(sound));
     return lengths;
   }
 
@@ -96,7 +92,8 @@ class PlaybackBase {
 
   PrivateServer server;
   fs::path dir = MakeTempDir();
-  TossSound sound{{dir}};
+  PlainLoop loop;
+  TossSound sound{loop.api(), {dir}};
 };
 
 // What must hold on every kind of server.
@@ -162,7 +159,7 @@ TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
   sound.Rest();  // as the window does when a run ends
   const auto over = Clock::now();
   while (OwnStreams() > 0 && Clock::now() - over < milliseconds(500)) {
-    std::this_thread::sleep_for(milliseconds(20));
+    loop.RunFor(milliseconds(20));
   }
   EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
 }
@@ -206,16 +203,22 @@ TEST_F(PlaybackTest, FileDroppedInBetweenTossesIsHeardFromTheNextToss) {
   ExpectHeard(two.Stop(), second, 1);
 }
 
-TEST_F(PlaybackTest, KeepAliveRunsThroughoutTheWait) {
+// The first toss connects, the others play through the connection made:
+// none of them holds its caller until the sound has ended, and the end is
+// told from the loop, never from within Play.
+TEST_F(PlaybackTest, PlayReturnsAtOnceAndTheEndComesFromTheLoop) {
   fs::copy_file(CommittedSound(), dir / "lighter.wav");
-  std::vector<Clock::time_point> calls;
-  const auto start = Clock::now();
-  sound.Play([&] { calls.push_back(Clock::now()); });
-  calls.push_back(Clock::now());
-  auto last = start;
-  for (const auto& call : calls) {
-    EXPECT_LE(call - last, milliseconds(50));
-    last = call;
+  const auto length = DecodeWav(CommittedSound())->Length();
+  for (int toss = 0; toss < 3; ++toss) {
+    SCOPED_TRACE(toss);
+    bool heard = false;
+    const auto start = Clock::now();
+    sound.Play([&heard] { heard = true; });
+    const auto returned = Clock::now();
+    EXPECT_FALSE(heard);
+    EXPECT_LT(returned - start, length) << "Play waited for the sound";
+    ASSERT_TRUE(loop.RunUntil([&heard] { return heard; }));
+    EXPECT_GE(Clock::now() - start, length);
   }
 }
 
@@ -225,11 +228,11 @@ TEST_F(PlaybackTest, ConnectsAtTheFirstTossAndKeepsTheConnection) {
                  std::to_string(getpid()) + "\"')");
   };
   const int before = clients();
-  TossSound fresh{{dir}};
+  TossSound fresh{loop.api(), {dir}};
   EXPECT_EQ(clients(), before);
-  fresh.Play([] {});
+  loop.Toss(fresh);
   EXPECT_EQ(clients(), before + 1);
-  fresh.Play([] {});
+  loop.Toss(fresh);
   EXPECT_EQ(clients(), before + 1);
 }
 

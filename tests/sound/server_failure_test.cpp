@@ -1,8 +1,10 @@
-// The toss when the sound server is missing, freezes or dies: the call
-// still blocks for the sound's length, never much past it, says at most
-// one true line for each kind of problem, and a run of trials completes. Each test that needs a
+// The toss when the sound server is missing, freezes or dies: its end
+// still comes after the sound's length, never much past it, it says at
+// most one true line for each kind of problem, and a run of trials
+// completes. Each test that needs a
 // server starts its own, so that it can be frozen or killed.
 #include <gtest/gtest.h>
+#include <pulse/mainloop-api.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "platform/uniform_random.h"
+#include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
 #include "tests/sound/stderr_capture.h"
@@ -34,7 +37,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Time for the waiting thread to wake and return once a deadline has come.
+// Time for the loop to wake and tell the end once a deadline has come.
 constexpr milliseconds kWakeSlack{250};
 
 int Lines(const std::string& text) {
@@ -49,14 +52,11 @@ class ServerFailureTest : public ::testing::Test {
   }
   ~ServerFailureTest() override { fs::remove_all(dir); }
 
-  Clock::duration TimedToss(const std::function<void()>& keepAlive = [] {}) {
-    const auto start = Clock::now();
-    sound.Play(keepAlive);
-    return Clock::now() - start;
-  }
+  Clock::duration TimedToss() { return loop.Toss(sound); }
 
   fs::path dir = MakeTempDir();
-  TossSound sound{{dir}};
+  PlainLoop loop;
+  TossSound sound{loop.api(), {dir}};
   Clock::duration length{};
 };
 
@@ -64,28 +64,19 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingOneLine) {
   ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
   StderrCapture stderrText;
   for (int i = 0; i < 3; ++i) {
-    int keptAlive = 0;
-    const auto took = TimedToss([&] { ++keptAlive; });
+    const auto took = TimedToss();
     EXPECT_GE(took, length);
     EXPECT_LE(took, length + kWakeSlack);
-    EXPECT_GT(keptAlive, 0);
   }
   EXPECT_EQ(stderrText.Text(), "morvesta: no sound server answers; tosses go on in silence\n");
 }
 
-TEST_F(ServerFailureTest, WindowStaysAliveWhileALargeFileIsDecoded) {
+TEST_F(ServerFailureTest, ALargeFileWithoutAServerTakesItsOwnLength) {
   // 60 MiB of samples, under the cap, that last only 2.56 s: 32 channels at
   // 384 kHz.
   WriteSparseWav(dir / "lighter.wav", 384000, 32, 60 * 1024 * 1024);
   ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
-  std::vector<Clock::time_point> calls{Clock::now()};
-  sound.Play([&] { calls.push_back(Clock::now()); });
-  calls.push_back(Clock::now());
-  Clock::duration longest{};
-  for (std::size_t i = 1; i < calls.size(); ++i)
-    longest = std::max(longest, calls[i] - calls[i - 1]);
-  EXPECT_LE(longest, milliseconds(50)) << "終了 must act within 0.2 s, and keepAlive is its chance";
-  EXPECT_GE(calls.back() - calls.front(), milliseconds(2560)) << "the file itself is played";
+  EXPECT_GE(TimedToss(), milliseconds(2560)) << "the file itself is played";
 }
 
 TEST_F(ServerFailureTest, WithoutAServerItAsksAboutOnceASecondNotAtEveryToss) {
@@ -106,14 +97,23 @@ TEST_F(ServerFailureTest, WithoutAServerItAsksAboutOnceASecondNotAtEveryToss) {
       close(client);
     }
   };
+  // Served by the toss's own loop, as soon as a try comes in.
+  pa_mainloop_api* api = loop.api();
+  pa_io_event* accepting = api->io_new(
+      api, listener, PA_IO_EVENT_INPUT,
+      [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* drop) {
+        (*static_cast<decltype(dropAll)*>(drop))();
+      },
+      &dropAll);
 
   ScopedEnv dropping("PULSE_SERVER", "unix:" + socketPath.string());
   const auto start = Clock::now();
   int tosses = 0;
   while (Clock::now() - start < milliseconds(2500)) {
-    EXPECT_GE(TimedToss(dropAll), length);
+    EXPECT_GE(TimedToss(), length);
     ++tosses;
   }
+  api->io_free(accepting);
   dropAll();
   close(listener);
   EXPECT_GE(tosses, 8);
@@ -128,11 +128,8 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   StderrCapture stderrText;
 
   // Frozen in the middle of a sound, then at the start of the next two.
-  bool frozen = false;
-  const auto took = TimedToss([&] {
-    if (!frozen) server.Freeze();
-    frozen = true;
-  });
+  loop.After(length / 2, [&] { server.Freeze(); });
+  const auto took = TimedToss();
   EXPECT_LE(took, length + milliseconds(1000) + kWakeSlack);
   for (int i = 0; i < 2; ++i) {
     const auto took = TimedToss();
@@ -157,25 +154,27 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
 }
 
 // Just enough of a window to run an experiment, whose toss sound is the
-// real one and whose keepAlive can do harm at a chosen toss.
+// real one, timed toss by toss.
 class SoundOnlyWindow final : public NullWindow {
  public:
-  SoundOnlyWindow(SoundPlayer& sound, std::function<void(int toss)> keepAlive)
-      : NullWindow("20", "10"), sound_(sound), keepAlive_(std::move(keepAlive)) {}
+  explicit SoundOnlyWindow(SoundPlayer& sound) : NullWindow("20", "10"), sound_(sound) {}
 
   int tosses = 0;
+  std::function<void(int toss)> onToss;  // as each toss starts its sound
   std::vector<Clock::duration> lengths;
 
-  void PlayTossSound() override {
+  void PlayTossSound(std::function<void()> heard) override {
     ++tosses;
+    if (onToss) onToss(tosses);
     const auto start = Clock::now();
-    sound_.Play([this] { keepAlive_(tosses); });
-    lengths.push_back(Clock::now() - start);
+    sound_.Play([this, start, heard = std::move(heard)] {
+      lengths.push_back(Clock::now() - start);
+      heard();
+    });
   }
 
  private:
   SoundPlayer& sound_;
-  std::function<void(int)> keepAlive_;
 };
 
 TEST_F(ServerFailureTest, ServerKilledDuringARunOfTwentyTrialsLeavesTheRunComplete) {
@@ -183,18 +182,25 @@ TEST_F(ServerFailureTest, ServerKilledDuringARunOfTwentyTrialsLeavesTheRunComple
   ASSERT_TRUE(server.ok());
   // The server dies in the middle of the fifth toss's sound.
   bool killed = false;
-  SoundOnlyWindow window(sound, [&](int toss) {
-    if (toss == 5 && !killed) {
+  SoundOnlyWindow window(sound);
+  window.onToss = [&](int toss) {
+    if (toss != 5) return;
+    loop.After(length / 2, [&] {
       server.Kill();
       killed = true;
-    }
-  });
+    });
+  };
   UniformRandom random;
   Experiment experiment(window, random);
 
   StderrCapture stderrText;
   const auto start = Clock::now();
-  experiment.Run();
+  bool over = false;
+  experiment.Run([&](std::exception_ptr stopped) {
+    EXPECT_FALSE(stopped);
+    over = true;
+  });
+  ASSERT_TRUE(loop.RunUntil([&] { return over; }));
   const auto wall = Clock::now() - start;
 
   EXPECT_TRUE(killed);

@@ -1,0 +1,75 @@
+#include "platform/sound/loop_events.h"
+
+#include <pulse/mainloop-api.h>
+#include <pulse/timeval.h>
+
+#include <chrono>
+#include <new>
+
+namespace morvesta {
+
+LoopTimer::LoopTimer(pa_mainloop_api* loop, std::function<void()> fired)
+    : loop_(loop), fired_(std::move(fired)) {
+  // Made once, disabled: a loop that cannot even make an event is out of
+  // memory, as libpulse's own loops would abort.
+  event_ = loop_->time_new(loop_, nullptr, &LoopTimer::OnTime, this);
+  if (!event_) throw std::bad_alloc();
+}
+
+LoopTimer::~LoopTimer() {
+  loop_->time_free(event_);
+}
+
+void LoopTimer::At(SoundClock::time_point when) {
+  when_ = when;
+  set_ = true;
+  Arm();
+}
+
+void LoopTimer::Cancel() {
+  set_ = false;
+  loop_->time_restart(event_, nullptr);
+}
+
+void LoopTimer::Arm() {
+  const auto wait = std::chrono::ceil<std::chrono::microseconds>(when_ - SoundClock::now());
+  timeval at{};
+  pa_gettimeofday(&at);
+  if (wait.count() > 0) pa_timeval_add(&at, static_cast<pa_usec_t>(wait.count()));
+  loop_->time_restart(event_, &at);
+}
+
+void LoopTimer::OnTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+  auto& timer = *static_cast<LoopTimer*>(self);
+  if (!timer.set_) return;
+  if (SoundClock::now() < timer.when_) {
+    timer.Arm();
+    return;
+  }
+  timer.set_ = false;
+  timer.loop_->time_restart(timer.event_, nullptr);
+  timer.fired_();
+}
+
+LoopCall::LoopCall(pa_mainloop_api* loop, std::function<void()> call)
+    : loop_(loop), call_(std::move(call)) {
+  event_ = loop_->defer_new(loop_, &LoopCall::OnDefer, this);
+  if (!event_) throw std::bad_alloc();
+  loop_->defer_enable(event_, 0);
+}
+
+LoopCall::~LoopCall() {
+  loop_->defer_free(event_);
+}
+
+void LoopCall::Soon() {
+  loop_->defer_enable(event_, 1);
+}
+
+void LoopCall::OnDefer(pa_mainloop_api*, pa_defer_event*, void* self) {
+  auto& call = *static_cast<LoopCall*>(self);
+  call.loop_->defer_enable(call.event_, 0);
+  call.call_();
+}
+
+}  // namespace morvesta
