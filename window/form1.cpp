@@ -50,8 +50,7 @@ FormWidgets Build(QWidget& form) {
 constexpr std::chrono::seconds kProgressEvery{10};
 
 // Ends the process where it stands. Nothing is kept beyond the window, so
-// there is nothing to save, and unwinding a run from inside a toss would
-// only make the teacher wait.
+// there is nothing to save, and a run half done has nothing to finish.
 [[noreturn]] void EndNow() {
   std::_Exit(EXIT_SUCCESS);
 }
@@ -82,16 +81,25 @@ Form1::Form1(SoundPlayer& sound)
 
 void Form1::StartClicked() {
   if (guard_.running()) return;
-  bool overflowed = false;
+  guard_.Begin();
   narrator_.Begin();
-  try {
-    RunGuard::Scope run(guard_);
-    experiment_.Run();
-  } catch (const OverflowError&) {
-    // The run stopped at the step that overflowed; the window goes on idle
-    // with whatever that step left behind.
-    overflowed = true;
+  // Back at once, with the first toss's sound playing; the window answers
+  // its events while the run goes on from one sound's end to the next.
+  experiment_.Run([this](std::exception_ptr stopped) { RunEnded(stopped); });
+}
+
+void Form1::RunEnded(std::exception_ptr stopped) {
+  bool overflowed = false;
+  if (stopped) {
+    try {
+      std::rethrow_exception(stopped);
+    } catch (const OverflowError&) {
+      // The run stopped at the step that overflowed; the window goes on
+      // idle with whatever that step left behind.
+      overflowed = true;
+    }
   }
+  guard_.End();
   // No toss follows soon, however the run ended.
   sound_.Rest();
   ops_.RunEnded();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
 
 #include "engine/experiment.h"
 #include "platform/sound/sound_player.h"
@@ -29,6 +30,7 @@ class Form1 final : public QWidget {
 
  private:
   void StartClicked();
+  void RunEnded(std::exception_ptr stopped);
   void ExitClicked();
 
   FormWidgets widgets_;

@@ -3,6 +3,7 @@
 
 #include "platform/sound/toss_sound.h"
 #include "window/form1.h"
+#include "window/pulse_loop.h"
 
 #ifndef MORVESTA_APP_ID
 #error "MORVESTA_APP_ID must name the desktop entry, as in io.github.morvesta.Morvesta"
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   // The desktop entry's name without ".desktop": a Wayland desktop matches
   // the window to its entry by it, and shows the entry's icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MORVESTA_APP_ID));
-  morvesta::TossSound sound;
+  // The sound talks to its server on the window's own event loop.
+  morvesta::QtPulseLoop loop;
+  morvesta::TossSound sound(loop.api());
   morvesta::Form1 form(sound);
   form.show();
   return app.exec();

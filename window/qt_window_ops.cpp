@@ -1,5 +1,6 @@
 #include "window/qt_window_ops.h"
 
+#include <QPointer>
 #include <algorithm>
 
 #include "window/qt_text.h"
@@ -56,13 +57,15 @@ void QtWindowOps::FillBox(ControlRef box, float x1, float y1, float x2, float y2
 
 void QtWindowOps::Refresh(ControlRef control) {
   widgets_.At(control)->repaint();
-  // A run of silent tosses would otherwise hold the window system off for
-  // as long as it lasts.
-  guard_.KeepAliveIfDue();
 }
 
-void QtWindowOps::PlayTossSound() {
-  sound_.Play([this] { guard_.KeepAlive(); });
+void QtWindowOps::PlayTossSound(std::function<void()> heard) {
+  // The run goes on from an event of its own, not from inside the sound's
+  // callback: the sound is done with its stream by then, and a run of
+  // tosses that end at once still goes through the event loop each time.
+  sound_.Play([events = QPointer<QObject>(&events_), heard = std::move(heard)] {
+    if (events) QMetaObject::invokeMethod(events, heard, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace morvesta

@@ -1,5 +1,6 @@
 // The window operations on the real Qt widgets: texts, captions, pictures,
-// bar drawing and repaints, and the toss sound. Which widget answers to which
+// bar drawing and repaints, and the toss sound, whose end comes to the
+// window as an event of its own. Which widget answers to which
 // address comes from the builder; the run itself is Form1's.
 //
 // During a run, what a screen reader hears of the coins and bars is brought
@@ -8,6 +9,7 @@
 // screen reader until it drops what the run's narrator says.
 #pragma once
 
+#include <QObject>
 #include <vector>
 
 #include "platform/sound/sound_player.h"
@@ -33,7 +35,7 @@ class QtWindowOps final : public WindowOps {
   float DrawingHeight(ControlRef box) override;
   void FillBox(ControlRef box, float x1, float y1, float x2, float y2, Colour colour) override;
   void Refresh(ControlRef control) override;
-  void PlayTossSound() override;
+  void PlayTossSound(std::function<void()> heard) override;
 
   // The run is over: what a screen reader hears catches up.
   void RunEnded();
@@ -44,6 +46,7 @@ class QtWindowOps final : public WindowOps {
   RunGuard& guard_;
   TallyReadings readings_;
   std::vector<ImageBox*> namesBehind_;
+  QObject events_;  // what the sound posts to the window, gone with it
 };
 
 }  // namespace morvesta

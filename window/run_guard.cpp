@@ -2,21 +2,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
-
-#include "platform/sound/sound_player.h"
+#include <algorithm>
 
 namespace morvesta {
 namespace {
-
-// Often enough that a run which refreshes without pause still hands the
-// window its events well within kKeepAliveEvery; seldom enough to cost
-// little after every repaint.
-constexpr qint64 kPumpIntervalMs = kKeepAliveEvery.count() * 2 / 5;
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -73,22 +69,39 @@ bool IsPress(const QKeyEvent& key) {
   return key.key() == Qt::Key_Space || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Return;
 }
 
+// Answers an input method's questions as `box` would, but that it takes
+// no composition. A read-only line edit still says that it does, and an
+// input method then composes the keys typed into it: the composition would
+// stay open past the run and land in the box at the next key.
+void AnswerWithoutComposing(QLineEdit& box, QInputMethodQueryEvent& query) {
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    const auto asked = static_cast<Qt::InputMethodQuery>(query.queries().toInt() & (1u << bit));
+    if (!asked) continue;
+    query.setValue(asked, asked == Qt::ImEnabled ? QVariant(false) : box.inputMethodQuery(asked));
+  }
+  query.accept();
+}
+
 }  // namespace
 
 void RunGuard::Begin() {
   running_ = true;
   Lock();
   qApp->installEventFilter(this);
-  sinceLastPump_.start();
+  // With input dropped already, so that an input method which commits what
+  // it had on a reset commits into nothing; then it asks again whether the
+  // focus takes compositions.
+  qApp->inputMethod()->reset();
+  qApp->inputMethod()->update(Qt::ImEnabled);
 }
 
 void RunGuard::End() {
-  // Input that reached us during the last moments of the run is dropped
-  // too, rather than delivered to the idle window as if given afterwards.
-  KeepAlive();
+  // Still dropping input, for the same reason.
+  qApp->inputMethod()->reset();
   qApp->removeEventFilter(this);
   Unlock();
   running_ = false;
+  qApp->inputMethod()->update(Qt::ImEnabled);
 }
 
 void RunGuard::Write(QLineEdit& box, const QString& text) {
@@ -119,20 +132,15 @@ void RunGuard::Unlock() {
   for (QLineEdit* box : boxes_) box->setReadOnly(false);
 }
 
-void RunGuard::KeepAlive() {
-  if (!running_ || pumping_) return;
-  pumping_ = true;
-  QCoreApplication::processEvents();
-  pumping_ = false;
-  sinceLastPump_.start();
-}
-
-void RunGuard::KeepAliveIfDue() {
-  if (running_ && sinceLastPump_.hasExpired(kPumpIntervalMs)) KeepAlive();
-}
-
 bool RunGuard::eventFilter(QObject* watched, QEvent* event) {
-  if (!running_ || !IsInput(event->type())) return false;
+  if (!running_) return false;
+  if (event->type() == QEvent::InputMethodQuery) {
+    const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
+    if (box == boxes_.end()) return false;
+    AnswerWithoutComposing(**box, *static_cast<QInputMethodQueryEvent*>(event));
+    return true;
+  }
+  if (!IsInput(event->type())) return false;
   return !LetThrough(watched, event);
 }
 

@@ -1,13 +1,14 @@
-// Keeps the window alive while a run holds the event thread: handles the
-// window system's own events (repaints, the desktop's pings, the close
-// request) but drops every click and key press meant for the run. Only the
-// way out stays open: a click on the exit button, Tab and Shift+Tab to reach
-// it, and Space or Enter on it. The text boxes are read-only meanwhile, and
-// any write that does not come from the run itself, a screen reader's
+// Keeps a run to itself while the window goes on with its events between
+// tosses: every click, key press and input method event meant for the run
+// is dropped as it comes, while the window system's own events (repaints,
+// the desktop's pings, the close request, a screen reader's questions) are
+// answered at once. Only the way out stays open: a click on the exit
+// button, Tab and Shift+Tab to reach it, and Space or Enter on it. The text
+// boxes are read-only meanwhile, so no input method composes into them,
+// and any write that does not come from the run itself, a screen reader's
 // included, is undone at once, so that nothing changes what the run reads.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <initializer_list>
@@ -23,18 +24,10 @@ class RunGuard final : public QObject {
   RunGuard(QWidget* exitButton, std::initializer_list<QLineEdit*> boxes)
       : exitButton_(exitButton), boxes_(boxes) {}
 
-  // Marks a run from construction to destruction; leaving it drops whatever
-  // input arrived during the run's last moments.
-  class Scope {
-   public:
-    explicit Scope(RunGuard& guard) : guard_(guard) { guard_.Begin(); }
-    ~Scope() { guard_.End(); }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    RunGuard& guard_;
-  };
+  // A run begins or ends. Both discard whatever the input method was
+  // composing, so that nothing of it is left over to land in a box later.
+  void Begin();
+  void End();
 
   bool running() const { return running_; }
 
@@ -42,20 +35,10 @@ class RunGuard final : public QObject {
   // run.
   void Write(QLineEdit& box, const QString& text);
 
-  // Handles what is pending, with input dropped. Does nothing outside a run,
-  // and nothing when called again from within itself.
-  void KeepAlive();
-  // KeepAlive, unless the last one was very recent: cheap enough to call
-  // after every repaint.
-  void KeepAliveIfDue();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Begin();
-  void End();
-
   bool LetThrough(QObject* watched, QEvent* event) const;
   void Lock();
   void Unlock();
@@ -65,8 +48,6 @@ class RunGuard final : public QObject {
   std::vector<QMetaObject::Connection> undoing_;
   bool writing_ = false;
   bool running_ = false;
-  bool pumping_ = false;
-  QElapsedTimer sinceLastPump_;
 };
 
 }  // namespace morvesta

@@ -36,6 +36,12 @@ namespace {
 
 constexpr int kTrials = 1000;
 
+// Plays nothing: each toss's sound ends on the event loop's next round.
+class SilentSound final : public SoundPlayer {
+ public:
+  void Play(std::function<void()> heard) override { QTimer::singleShot(0, std::move(heard)); }
+};
+
 void BM_RunOf1000TrialsOfTenCoins(benchmark::State& state) {
   SilentSound sound;
   Form1 form(sound);
@@ -48,6 +54,7 @@ void BM_RunOf1000TrialsOfTenCoins(benchmark::State& state) {
     form.widgets().At<QLineEdit>({ControlName::AutoTrialNum})->setText(QString::number(kTrials));
     const auto start = std::chrono::steady_clock::now();
     form.widgets().At<QPushButton>({ControlName::StartButton})->click();
+    while (form.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["us_per_trial"] =

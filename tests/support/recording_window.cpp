@@ -1,8 +1,7 @@
 #include "tests/support/recording_window.h"
 
-#include <utility>
-
 #include <cstdio>
+#include <utility>
 
 namespace morvesta::testing {
 namespace {

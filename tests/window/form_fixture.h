@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <ostream>
 
@@ -19,18 +20,19 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace morvesta::testing {
 
-// Counts the tosses and the rests after them; `during` runs inside a toss,
-// where the sound would play.
+// Counts the tosses and the rests after them; `during` runs as each toss
+// starts its sound, which then ends on the event loop's next round.
 class CountingSound final : public SoundPlayer {
  public:
-  void Play(const std::function<void()>& keepAlive) override {
+  void Play(std::function<void()> heard) override {
     ++plays;
-    if (during) during(keepAlive);
+    if (during) during();
+    QTimer::singleShot(0, std::move(heard));
   }
   void Rest() override { ++rests; }
   int plays = 0;
   int rests = 0;
-  std::function<void(const std::function<void()>&)> during;
+  std::function<void()> during;
 };
 
 // What a widget looks like on screen, and its pixel at a logical point.
@@ -77,6 +79,16 @@ class FormTest : public ::testing::Test {
     QTest::keyClicks(box, text);
   }
   void Start() { QTest::mouseClick(At<QPushButton>(ControlName::StartButton), Qt::LeftButton); }
+  // The run goes on from the event loop after the click; this waits for
+  // its end, however far it has come.
+  void WaitForTheEnd() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.running(); }, 30000))
+        << "the run did not end";
+  }
+  void StartAndWait() {
+    Start();
+    WaitForTheEnd();
+  }
 
   // The widget of element `index` of an array, or of a control on its own,
   // as the class its kind is built as.

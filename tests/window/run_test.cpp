@@ -43,9 +43,8 @@ TEST_P(RunTest, ClickOnStartRunsAndShowsTheTally) {
   const RunCase& run = GetParam();
   Type(At<QLineEdit>(N::AutoTrialNum), run.trials);
   Type(At<QLineEdit>(N::maisu), run.coins);
-  Start();
+  StartAndWait();
 
-  EXPECT_FALSE(form.running());
   EXPECT_EQ(sound.plays, run.tosses);
   EXPECT_EQ(sound.rests, 1) << "the device could not sleep after the run";
   EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text().toStdString(), run.trialsAfter);
@@ -110,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, RunTest, ::testing::ValuesIn(kRuns));
 
 TEST_F(FormTest, OnePlannedTrialDrawsOneFullWidthBar) {
   Type(At<QLineEdit>(N::AutoTrialNum), "1");
-  Start();
+  StartAndWait();
   // The first ten draws, 0.8147 0.1355 0.9058 0.8350 0.1270 0.9689 0.9134
   // 0.2210 0.6324 0.3082, show six heads.
   for (int k = 0; k <= 10; ++k) {
@@ -165,7 +164,7 @@ TEST_P(OverflowTest, ShowsTheRangeThenTheWindowGoesOn) {
   MessageSeen seen;
   int restsBeforeMessage = -1;
   AnswerNextMessage(seen, [&] { restsBeforeMessage = sound.rests; });
-  Start();
+  StartAndWait();
 
   EXPECT_EQ(seen.title, "Morvesta");
   EXPECT_TRUE(seen.modal);
@@ -178,7 +177,7 @@ TEST_P(OverflowTest, ShowsTheRangeThenTheWindowGoesOn) {
 
   Type(At<QLineEdit>(N::AutoTrialNum), "2");
   Type(At<QLineEdit>(N::maisu), "10");
-  Start();
+  StartAndWait();
   EXPECT_EQ(sound.plays, 2);
   EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text(), " 2");
 }
@@ -213,24 +212,24 @@ void PostClick(QWidget* widget) {
 TEST_F(FormTest, InputDuringARunIsDroppedNotHeld) {
   Type(At<QLineEdit>(N::AutoTrialNum), "3");
   Probe probe;
-  bool pumped = false;
-  sound.during = [&](const std::function<void()>& keepAlive) {
-    // Given while the sound plays: a click, a second click that only the
-    // run's own end could deliver, and typing.
+  bool answered = false;
+  sound.during = [&] {
+    // What came with the first toss has been handled by the second.
+    if (sound.plays == 2) answered = probe.delivered;
+    // Given while the sound plays: a click, a second click that the event
+    // loop delivers after this, and typing.
     QTest::mouseClick(At<QPushButton>(N::StartButton), Qt::LeftButton);
     PostClick(At<QPushButton>(N::StartButton));
     QTest::keyClicks(At<QLineEdit>(N::maisu), "5");
     QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
-    if (sound.plays == 1) {
-      keepAlive();
-      pumped = probe.delivered;
-    }
   };
-  Start();
+  StartAndWait();
   sound.during = nullptr;
-  QTest::qWait(50);
+  // Whatever is still pending is handled now, idle.
+  QCoreApplication::processEvents();
 
-  EXPECT_TRUE(pumped);
+  EXPECT_TRUE(answered) << "the window held its events until the run's end";
+  EXPECT_FALSE(form.running());
   EXPECT_EQ(sound.plays, 3);
   EXPECT_EQ(At<QLineEdit>(N::maisu)->text(), "10");
   EXPECT_EQ(At<QLineEdit>(N::AutoTrialNum)->text(), " 3");
@@ -263,10 +262,10 @@ TEST_F(FormDeathTest, ExitButtonDuringARunEndsAtOnce) {
   EXPECT_EXIT(
       {
         Type(At<QLineEdit>(N::AutoTrialNum), "1000");
-        sound.during = [&](const std::function<void()>&) {
+        sound.during = [&] {
           if (sound.plays == 2) QTest::mouseClick(At<QPushButton>(N::ExitButton), Qt::LeftButton);
         };
-        Start();
+        StartAndWait();
         std::exit(3);  // the run went on to its end
       },
       ::testing::ExitedWithCode(0), "");
@@ -276,12 +275,10 @@ TEST_F(FormDeathTest, CloseRequestDuringARunEndsAtOnce) {
   EXPECT_EXIT(
       {
         Type(At<QLineEdit>(N::AutoTrialNum), "1000");
-        sound.during = [&](const std::function<void()>& keepAlive) {
-          if (sound.plays != 2) return;
-          QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
-          keepAlive();
+        sound.during = [&] {
+          if (sound.plays == 2) QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
         };
-        Start();
+        StartAndWait();
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");

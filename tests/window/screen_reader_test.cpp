@@ -41,7 +41,7 @@ TEST_F(FormTest, TheOutcomeIsToldWhereTheFocusIsUntilItMoves) {
   auto* exit = At<QPushButton>(N::ExitButton);
   Type(At<QLineEdit>(N::AutoTrialNum), "3");
   start->setFocus();
-  Start();
+  StartAndWait();
   const auto& tally = form.experiment().HeadTally;
   const QString told = RunOutcome(3, std::span(tally).first<11>());
   EXPECT_TRUE(told.startsWith("3回の試行が終わりました。"));
@@ -63,11 +63,11 @@ TEST_F(FormTest, TheOutcomeIsToldWhereTheFocusIsUntilItMoves) {
   // run starts from the controls' own descriptions.
   start->setFocus();
   QString heardAtStart;
-  sound.during = [&](const std::function<void()>&) {
+  sound.during = [&] {
     if (sound.plays == 4) heardAtStart = Description(start);
     if (sound.plays == 5) QTest::keyClick(start, Qt::Key_Tab);
   };
-  Start();
+  StartAndWait();
   EXPECT_EQ(heardAtStart, "実験を始める");
   EXPECT_EQ(Description(start), "実験を始める");
   EXPECT_TRUE(Description(exit).startsWith("3回の試行が終わりました。"))
@@ -98,7 +98,7 @@ TEST_F(FormTest, ProgressIsToldAtTheNarratorsPaceNotPerTrial) {
 TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
   Type(At<QLineEdit>(N::AutoTrialNum), "abc");
   At<QPushButton>(N::StartButton)->setFocus();
-  Start();
+  StartAndWait();
   EXPECT_EQ(Description(At<QPushButton>(N::StartButton)), "試行はありません。");
   EXPECT_EQ(form.findChild<Announcer*>()->words(), "試行はありません。");
 }
@@ -119,7 +119,7 @@ TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
   for (int k = 0; k <= 10; ++k) before[k] = reading(k);
   Type(At<QLineEdit>(N::AutoTrialNum), "6");
   int reached = -1;
-  sound.during = [&](const std::function<void()>&) {
+  sound.during = [&] {
     // Three trials recorded, the fourth tossed: some row has a count.
     if (sound.plays != 4) return;
     for (int k = 0; k <= 10; ++k) {
@@ -132,7 +132,7 @@ TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
     EXPECT_EQ(reading(reached), shown(reached));
     EXPECT_NE(reading(reached), before[reached]);
   };
-  Start();
+  StartAndWait();
   EXPECT_EQ(sound.plays, 6);
   for (int k = 0; k <= 10; ++k) EXPECT_EQ(reading(k), shown(k)) << k;
   EXPECT_NE(At(N::CoinPic, 0)->accessibleName(), "なし");
@@ -140,7 +140,7 @@ TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
 
 TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
   Type(At<QLineEdit>(N::AutoTrialNum), "7");
-  Start();
+  StartAndWait();
   int total = 0;
   for (int k = 0; k <= 10; ++k) {
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(At(N::CounterBar, k));
@@ -155,7 +155,7 @@ TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
   EXPECT_EQ(total, 7);
   // The next run's reset is read at once.
   Type(At<QLineEdit>(N::AutoTrialNum), "0");
-  Start();
+  StartAndWait();
   EXPECT_EQ(QAccessible::queryAccessibleInterface(At(N::CounterBar, 4))->text(QAccessible::Name),
             "表が4枚: 0回, 0.00");
 }
@@ -167,7 +167,7 @@ TEST_F(FormTest, DuringARunTheBoxesTakeNoWritesAndLookTheSame) {
   At<QPushButton>(N::StartButton)->setFocus();
   const QImage coinsBefore = coins->grab().toImage();
   QImage coinsDuring;
-  sound.during = [&](const std::function<void()>& keepAlive) {
+  sound.during = [&] {
     if (sound.plays != 1) return;
     coinsDuring = coins->grab().toImage();
     for (QLineEdit* box : {coins, trials}) {
@@ -176,9 +176,8 @@ TEST_F(FormTest, DuringARunTheBoxesTakeNoWritesAndLookTheSame) {
       text->replaceText(0, static_cast<int>(box->text().size()), "4");
       text->insertText(0, "9");
     }
-    keepAlive();
   };
-  Start();
+  StartAndWait();
   EXPECT_EQ(coinsDuring, coinsBefore);
   EXPECT_EQ(sound.plays, 3);
   EXPECT_EQ(coins->text(), "10");
