@@ -59,8 +59,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
   -DMORVESTA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+source scripts/sanitizers.sh
 
 # Every benchmark that must run; a missing one fails the test command.
 benchmarks=(engine_bench sound/sound_bench window/window_bench)
