@@ -225,8 +225,11 @@ TEST_F(FormTest, InputDuringARunIsDroppedNotHeld) {
   };
   StartAndWait();
   sound.during = nullptr;
-  // Whatever is still pending is handled now, idle.
-  QCoreApplication::processEvents();
+  // Whatever was posted during the run and still held would be handed on
+  // before an event posted now.
+  Probe after;
+  QCoreApplication::postEvent(&after, new QEvent(QEvent::User));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return after.delivered; }));
 
   EXPECT_TRUE(answered) << "the window held its events until the run's end";
   EXPECT_FALSE(form.running());
