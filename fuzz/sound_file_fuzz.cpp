@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   StartCounting();
   SoundCache cache;
-  std::shared_ptr<const PcmSound> sound = cache.Get(*found, [] {});
+  std::shared_ptr<const PcmSound> sound = cache.Get(*found);
   counting = false;
 
   if (largest > kMaxDecodedBytes) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputDevice>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
@@ -82,6 +83,17 @@ void AnswerWithoutComposing(QLineEdit& box, QInputMethodQueryEvent& query) {
   query.accept();
 }
 
+// Whether there is a keyboard, and so an input method, to compose with.
+// Where there is none, the input method is best left alone: Qt 6.4's input
+// context for Wayland reaches for the seat's keyboard unchecked, and a
+// compositor without a seat, as a headless one, has none.
+bool CanCompose() {
+  const QList<const QInputDevice*> devices = QInputDevice::devices();
+  return std::any_of(devices.begin(), devices.end(), [](const QInputDevice* device) {
+    return device->type() == QInputDevice::DeviceType::Keyboard;
+  });
+}
+
 }  // namespace
 
 void RunGuard::Begin() {
@@ -89,19 +101,21 @@ void RunGuard::Begin() {
   Lock();
   qApp->installEventFilter(this);
   // With input dropped already, so that an input method which commits what
-  // it had on a reset commits into nothing; then it asks again whether the
-  // focus takes compositions.
-  qApp->inputMethod()->reset();
-  qApp->inputMethod()->update(Qt::ImEnabled);
+  // it had on a reset commits into nothing; then it asks afresh whether the
+  // focus takes compositions, and hears that no box does.
+  if (CanCompose()) {
+    qApp->inputMethod()->reset();
+    qApp->inputMethod()->update(Qt::ImEnabled);
+  }
 }
 
 void RunGuard::End() {
-  // Still dropping input, for the same reason.
-  qApp->inputMethod()->reset();
+  // Still dropping input, for the same reason. A box that takes typing
+  // again tells the input method so itself.
+  if (CanCompose()) qApp->inputMethod()->reset();
   qApp->removeEventFilter(this);
   Unlock();
   running_ = false;
-  qApp->inputMethod()->update(Qt::ImEnabled);
 }
 
 void RunGuard::Write(QLineEdit& box, const QString& text) {

@@ -6,23 +6,30 @@
 
 namespace morvesta {
 
-std::shared_ptr<const PcmSound> SoundCache::Get(const std::filesystem::path& file,
-                                                const std::function<void()>& between) {
+std::optional<SoundCache::Samples> SoundCache::Find(const std::filesystem::path& file) {
   std::error_code error;
   Stamp now{file, std::filesystem::file_size(file, error), {}};
   if (!error) now.modified = std::filesystem::last_write_time(file, error);
   if (error) {
     loaded_ = false;
     sound_.reset();
-    return nullptr;
+    return Samples();
   }
-  if (!loaded_ || !(now == stamp_)) {
-    std::optional<PcmSound> decoded = DecodeWav(file, between);
-    sound_ = decoded ? std::make_shared<const PcmSound>(std::move(*decoded)) : nullptr;
-    stamp_ = std::move(now);
-    loaded_ = true;
-  }
+  if (loaded_ && now == stamp_) return sound_;
+  missed_ = std::move(now);
+  return std::nullopt;
+}
+
+SoundCache::Samples SoundCache::Decoded(std::optional<PcmSound> decoded) {
+  sound_ = decoded ? std::make_shared<const PcmSound>(std::move(*decoded)) : nullptr;
+  stamp_ = std::move(missed_);
+  loaded_ = true;
   return sound_;
+}
+
+SoundCache::Samples SoundCache::Get(const std::filesystem::path& file) {
+  if (std::optional<Samples> kept = Find(file)) return *kept;
+  return Decoded(DecodeWav(file));
 }
 
 }  // namespace morvesta

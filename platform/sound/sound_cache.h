@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/sound/pcm_sound.h"
 
@@ -14,11 +14,18 @@ namespace morvesta {
 
 class SoundCache {
  public:
-  // The samples of `file`, or null when it cannot be played. A file that
-  // failed is not read again either until it changes. While a file is
-  // decoded, `between` is called between its chunks (see DecodeWav).
-  std::shared_ptr<const PcmSound> Get(const std::filesystem::path& file,
-                                      const std::function<void()>& between = {});
+  using Samples = std::shared_ptr<const PcmSound>;
+
+  // What is kept for `file` as it is now: its samples, or null when it
+  // cannot be played (a file that failed is not read again either until it
+  // changes). Nothing when the file is new or has changed: the caller
+  // decodes it and hands the outcome to Decoded.
+  std::optional<Samples> Find(const std::filesystem::path& file);
+  // Keeps what decoding the file that Find last missed gave, and returns it.
+  Samples Decoded(std::optional<PcmSound> decoded);
+
+  // Find, and the decode at once when it misses.
+  Samples Get(const std::filesystem::path& file);
 
  private:
   struct Stamp {
@@ -30,6 +37,7 @@ class SoundCache {
 
   bool loaded_ = false;
   Stamp stamp_;
+  Stamp missed_;  // the file as Find last missed it
   std::shared_ptr<const PcmSound> sound_;
 };
 

@@ -25,7 +25,10 @@ constexpr milliseconds kDrainGrace{1000};
 TossSound::TossSound(pa_mainloop_api* loop) : TossSound(loop, StandardSoundFolders()) {}
 
 TossSound::TossSound(pa_mainloop_api* loop, std::vector<std::filesystem::path> folders)
-    : loop_(loop), folders_(std::move(folders)), silence_(loop, [this] { Heard(); }) {}
+    : loop_(loop),
+      folders_(std::move(folders)),
+      silence_(loop, [this] { Heard(); }),
+      decodeSome_(loop, [this] { DecodeSome(); }) {}
 
 TossSound::~TossSound() = default;
 
@@ -59,8 +62,30 @@ void TossSound::Rest() {
 
 void TossSound::Play(std::function<void()> heard) {
   heard_ = std::move(heard);
-  file_.reset();
-  if (auto path = FindSoundFile(folders_, kTossSoundName)) file_ = cache_.Get(*path);
+  const std::optional<std::filesystem::path> path = FindSoundFile(folders_, kTossSoundName);
+  std::optional<SoundCache::Samples> kept;
+  if (!path) {
+    Begin(nullptr);
+  } else if ((kept = cache_.Find(*path))) {
+    Begin(std::move(*kept));
+  } else {
+    decoding_.emplace(*path);
+    decodeSome_.At(SoundClock::now());
+  }
+}
+
+void TossSound::DecodeSome() {
+  if (!decoding_->Step()) {
+    decodeSome_.At(SoundClock::now());
+    return;
+  }
+  std::optional<PcmSound> decoded = decoding_->Take();
+  decoding_.reset();
+  Begin(cache_.Decoded(std::move(decoded)));
+}
+
+void TossSound::Begin(std::shared_ptr<const PcmSound> file) {
+  file_ = std::move(file);
   // A long decode counts as setting up, not as the sound.
   start_ = SoundClock::now();
   sound_ = file_.get();

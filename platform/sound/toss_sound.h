@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/sound/loop_events.h"
 #include "platform/sound/pulse_output.h"
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_player.h"
+#include "platform/sound/wav_decoder.h"
 
 struct pa_mainloop_api;
 
@@ -39,6 +41,11 @@ class TossSound final : public SoundPlayer {
  private:
   enum class Problem { kNoFile, kFileRejected, kToneRejected, kNoServer, kServerLate, kCount };
   void NoteOnce(Problem problem);
+  // Decodes the next chunk of a file that is new or has changed, and plays
+  // it once it is whole: one chunk a round of the loop, so that the window
+  // goes on between them.
+  void DecodeSome();
+  void Begin(std::shared_ptr<const PcmSound> file);
   void Start();
   void Played(PulseOutput::Result result);
   void Heard();
@@ -48,6 +55,10 @@ class TossSound final : public SoundPlayer {
   SoundCache cache_;
   std::unique_ptr<PulseOutput> output_;  // made, and so connected, at the first toss
   LoopTimer silence_;                    // the end of a sound that could not be played
+  // Not a call soon: a plain libpulse loop runs those before any timer, and
+  // so would starve the window's timers until the whole file is decoded.
+  LoopTimer decodeSome_;
+  std::optional<WavDecoding> decoding_;
   std::bitset<static_cast<std::size_t>(Problem::kCount)> noted_;
 
   // The toss under way.

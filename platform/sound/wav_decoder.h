@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/sound/pcm_sound.h"
 
@@ -19,11 +20,35 @@ namespace morvesta {
 // wrong or hostile file cannot run the program out of memory.
 inline constexpr std::size_t kMaxDecodedBytes = 64 * 1024 * 1024;
 
-// Decodes `file` a chunk at a time, calling `between` after each chunk that
-// has more after it, so that a window can go on drawing through a long
-// decode; a file at the cap makes over a hundred calls. Floating-point
-// files keep their level, and values beyond full scale clip to it.
-std::optional<PcmSound> DecodeWav(const std::filesystem::path& file,
-                                  const std::function<void()>& between = {});
+// Decodes a file a chunk at a time, so that a caller on the window's thread
+// can let the window's events through between chunks: a chunk is a
+// millisecond or two of work, and a file at the cap takes over a hundred.
+// Floating-point files keep their level, and values beyond full scale clip
+// to it.
+class WavDecoding {
+ public:
+  // Opens the file and reads its header; what cannot be played ends the
+  // decode at once.
+  explicit WavDecoding(const std::filesystem::path& file);
+  WavDecoding(const WavDecoding&) = delete;
+  WavDecoding& operator=(const WavDecoding&) = delete;
+  ~WavDecoding();
+
+  // Decodes the next chunk; true once the decode is over, whole or failed.
+  bool Step();
+  // Once over: the samples, or nothing.
+  std::optional<PcmSound> Take();
+
+ private:
+  struct File;
+  std::unique_ptr<File> file_;  // null once over
+  PcmSound pcm_;
+  std::vector<float> floats_;  // a chunk's worth, for floating-point files
+  std::size_t frames_ = 0, done_ = 0, chunkFrames_ = 0;
+  bool whole_ = false;
+};
+
+// Decodes `file` all at once.
+std::optional<PcmSound> DecodeWav(const std::filesystem::path& file);
 
 }  // namespace morvesta

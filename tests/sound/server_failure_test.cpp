@@ -71,12 +71,26 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingOneLine) {
   EXPECT_EQ(stderrText.Text(), "morvesta: no sound server answers; tosses go on in silence\n");
 }
 
-TEST_F(ServerFailureTest, ALargeFileWithoutAServerTakesItsOwnLength) {
+TEST_F(ServerFailureTest, TheLoopGoesOnWhileALargeFileIsDecoded) {
   // 60 MiB of samples, under the cap, that last only 2.56 s: 32 channels at
   // 384 kHz.
   WriteSparseWav(dir / "lighter.wav", 384000, 32, 60 * 1024 * 1024);
   ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
+  // A tick every 5 ms on the toss's loop, as the window's timers would.
+  std::vector<Clock::time_point> ticks{Clock::now()};
+  std::function<void()> tick;
+  LoopTimer ticker(loop.api(), [&] { tick(); });
+  tick = [&] {
+    ticks.push_back(Clock::now());
+    ticker.At(Clock::now() + milliseconds(5));
+  };
+  ticker.At(Clock::now() + milliseconds(5));
   EXPECT_GE(TimedToss(), milliseconds(2560)) << "the file itself is played";
+  ticker.Cancel();
+  Clock::duration longest{};
+  for (std::size_t i = 1; i < ticks.size(); ++i)
+    longest = std::max(longest, ticks[i] - ticks[i - 1]);
+  EXPECT_LE(longest, milliseconds(50)) << "終了 must act within 0.2 s, and the loop is its chance";
 }
 
 TEST_F(ServerFailureTest, WithoutAServerItAsksAboutOnceASecondNotAtEveryToss) {

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 // shorts, or through floats.
 class ChunkedTest : public SoundFileTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ChunkedTest, CallsBackBetweenChunksAndDecodesTheSameWithoutIt) {
+TEST_P(ChunkedTest, DecodesInStepsTheSameAsAtOnce) {
   const PcmSound tone = Tone(10'000, 0.5, 44100, 2);
   const fs::path file = dir / "lighter.wav";
   if (GetParam() == SF_FORMAT_PCM_16) {
@@ -220,20 +220,25 @@ TEST_P(ChunkedTest, CallsBackBetweenChunksAndDecodesTheSameWithoutIt) {
     WriteWav(file, tone.rate, tone.channels, SF_FORMAT_WAV | GetParam(), values);
   }
 
-  int calls = 0;
-  const auto with = DecodeWav(file, [&] { ++calls; });
-  ASSERT_TRUE(with);
-  EXPECT_GT(calls, 1);
-  EXPECT_EQ(with->samples, tone.samples);
-  const auto without = DecodeWav(file);
-  ASSERT_TRUE(without);
-  EXPECT_EQ(without->samples, tone.samples);
+  WavDecoding decoding(file);
+  int steps = 1;
+  while (!decoding.Step()) ++steps;
+  EXPECT_GT(steps, 1);
+  const auto stepped = decoding.Take();
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(stepped->samples, tone.samples);
+  const auto atOnce = DecodeWav(file);
+  ASSERT_TRUE(atOnce);
+  EXPECT_EQ(atOnce->samples, tone.samples);
 
-  // The cache hands the callback on.
-  int cacheCalls = 0;
+  // The cache keeps what a decode in steps gave, until the file changes.
   SoundCache cache;
-  ASSERT_TRUE(cache.Get(file, [&] { ++cacheCalls; }));
-  EXPECT_EQ(cacheCalls, calls);
+  ASSERT_FALSE(cache.Find(file));
+  const SoundCache::Samples kept = cache.Decoded(*atOnce);
+  ASSERT_TRUE(kept);
+  const auto found = cache.Find(file);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codings, ChunkedTest, ::testing::Values(SF_FORMAT_PCM_16, SF_FORMAT_FLOAT),
