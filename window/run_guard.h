@@ -4,9 +4,10 @@
 // the desktop's pings, the close request, a screen reader's questions) are
 // answered at once. Only the way out stays open: a click on the exit
 // button, Tab and Shift+Tab to reach it, and Space or Enter on it. The text
-// boxes are read-only meanwhile, so no input method composes into them,
-// and any write that does not come from the run itself, a screen reader's
-// included, is undone at once, so that nothing changes what the run reads.
+// boxes are read-only meanwhile and tell an input method that they take no
+// composition, and any write that does not come from the run itself, a
+// screen reader's included, is undone at once, so that nothing changes
+// what the run reads.
 #pragma once
 
 #include <QObject>
