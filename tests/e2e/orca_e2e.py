@@ -191,7 +191,7 @@ def main():
                 focus(orca, window.exit, "終了")
                 focus(orca, window.start, "スタート")
 
-            with step(orca, "Space on スタート, a run of 5") as since:
+            with step(orca, "Space on スタート, a run of 5"):
                 set_text(window.trials, "5", "the trial box")
                 wait_focused(window.start, "スタート")
                 since = orca.mark()
@@ -205,11 +205,14 @@ def main():
                          "the trial box reading ' 5' at the run's end")
 
             with step(orca, "Tab from スタート past 終了 and the two boxes to the first bar"):
-                for node, what in ((window.exit, "終了"), (window.coins, "硬貨の枚数"),
-                                   (window.trials, "試行回数"), (window.first_bar, "表が10枚")):
+                stops = ((window.start, "スタート"), (window.exit, "終了"),
+                         (window.coins, "硬貨の枚数"), (window.trials, "試行回数"),
+                         (window.first_bar, "表が10枚"))
+                for here, here_is in stops[:-1]:
+                    wait_focused(here, here_is)
                     since = orca.mark()
                     key("Tab")
-                    wait_focused(node, what)
+                wait_focused(*stops[-1])
                 bar = orca.wait_to_say(r"表が10枚: ", since)
                 assert re.search(r"表が10枚: (\d+)回, \d\.\d\d", bar), bar
                 window.first_bar.clearCache()
