@@ -117,6 +117,17 @@ void Form1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void Form1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // The window has one size. A desktop may still maximize it, by a key or
+  // a double click on the title bar, and Qt's own title bar on Wayland
+  // offers a maximize button of its own: each time the window goes back
+  // to where and how it was.
+  const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (windowState() & grown) setWindowState(windowState() & ~grown);
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
   if (guard_.running()) EndNow();
   QWidget::closeEvent(event);
