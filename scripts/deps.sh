@@ -6,20 +6,21 @@
 set -euo pipefail
 
 # To build, and what the program loads at run time: Qt's X11 platform, Qt's
-# own Japanese texts and the Japanese font.
+# own Japanese texts and the Japanese font; xcb's headers to name the
+# desktop entry on an X11 window.
 build_pkgs=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxcb1-dev
   libsndfile1-dev libpulse-dev
   fonts-ipafont-gothic
 )
-# To test: the test frameworks, X and Wayland servers (weston, with Qt's
-# Wayland platform), the sound servers, the screen-reader bus, and the tools
-# that judge the package and its files.
+# To test: the test frameworks, X and Wayland servers (weston and GNOME's
+# mutter, with Qt's Wayland platform), the sound servers, the screen-reader
+# bus, and the tools that judge the package and its files.
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb openbox xdotool x11-utils imagemagick
-  weston qt6-wayland
+  weston mutter qt6-wayland
   pulseaudio pulseaudio-utils sox
   pipewire pipewire-bin wireplumber pipewire-pulse
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi
