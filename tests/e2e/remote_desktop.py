@@ -110,6 +110,20 @@ class RemoteDesktop:
             self.move(16, 12)
         raise AssertionError("the pointer crossed no window")
 
+    def settled_place(self):
+        """Where the window lies once it stays there: while mutter still
+        zooms a new window in, the pointer meets it scaled, at fractions of
+        a pixel, and somewhere else each time."""
+        last = None
+
+        def settled():
+            nonlocal last
+            before, last = last, self.find_window()
+            return last == before and all(v == int(v) for v in last)
+
+        wait_until(settled, 20, "the window to settle")
+        return last
+
     def point_at(self, x, y):
         """Puts the pointer at x, y on the program's window."""
         self.find_window()

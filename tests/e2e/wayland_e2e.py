@@ -72,7 +72,7 @@ def stays_as_it_is(app, events):
     # maximize button whatever the window's settings; the button's middle
     # lies 40 pixels left of the frame's right edge.
     spot = (3 + 664 + 3 - 40, 15)
-    place = desk.find_window()
+    place = desk.settled_place()
     desk.point_at(*spot)
     before = len(events())
     desk.click()
