@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/sound/toss_sound.h"
+#include "window/desktop_entry.h"
 #include "window/form1.h"
 
 #ifndef MORVESTA_APP_ID
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(MORVESTA_APP_ID));
   morvesta::TossSound sound;
   morvesta::Form1 form(sound);
+  morvesta::NameDesktopEntry(form, QStringLiteral(MORVESTA_APP_ID));
   form.show();
   return app.exec();
 }
