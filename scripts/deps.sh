@@ -14,7 +14,8 @@ build_pkgs=(
   fonts-ipafont-gothic
 )
 # To test: the test frameworks, X and Wayland servers (weston, with Qt's
-# Wayland platform), the sound servers, the screen-reader bus, and the tools
+# Wayland platform), the sound servers, the screen-reader bus (and its C
+# client library, which a benchmark reads the window through), and the tools
 # that judge the package and its files.
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
@@ -22,7 +23,7 @@ test_pkgs=(
   weston qt6-wayland
   pulseaudio pulseaudio-utils sox
   pipewire pipewire-bin wireplumber pipewire-pulse
-  dbus dbus-daemon at-spi2-core python3 python3-pyatspi
+  dbus dbus-daemon at-spi2-core libatspi2.0-dev python3 python3-pyatspi
   orca speech-dispatcher
   desktop-file-utils appstream lintian man-db
 )

@@ -33,7 +33,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Every benchmark that must run; a missing one fails the test command.
-benchmarks=(engine_bench sound/sound_bench window/window_bench)
+benchmarks=(engine_bench sound/sound_bench window/window_bench accessibility/atspi_bench)
 
 # The window's tests play into a shared sound server, started and stopped
 # here; the sound tests start the servers they need themselves.
