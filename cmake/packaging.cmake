@@ -26,24 +26,27 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The package's relations come from the project's one list of packages:
 # dpkg-shlibdeps (from dpkg-dev, which build-essential brings) names every
-# shared library the program links, with its version; the first list names
-# what it cannot see: Qt's X11 platform plugin and its Japanese
-# translations, which Qt loads at run time, and the Japanese font of the
-# tally.
-set(run_time_only "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
+# shared library the program links, with its version, and "run" names what
+# it cannot see, which Qt loads at run time.
+function(morvesta_package_group out group)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian-packages.txt line REGEX "^${group}:")
+  string(REGEX REPLACE "^${group}:[ \t]*" "" line "${line}")
+  string(REGEX REPLACE "[ \t]+" ", " line "${line}")
+  string(REPLACE "|" " | " line "${line}")
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+morvesta_package_group(run_time_only run)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${run_time_only}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6, libqt6gui6, libqt6core6, libsndfile1, libpulse0, ${run_time_only}")
+  morvesta_package_group(linked linked)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${linked}, ${run_time_only}")
 endif()
-# The sound server that Debian 12's desktop runs comes first, as apt takes
-# the first when neither is there; Qt's Wayland platform lets the window
-# run on a Wayland desktop without XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland")
+morvesta_package_group(CPACK_DEBIAN_PACKAGE_RECOMMENDS recommends)
 
 # The copyright file and the changelog, where Debian keeps them; a package
 # whose version has no Debian revision is native, and its changelog is

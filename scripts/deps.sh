@@ -4,31 +4,14 @@
 # again: packages already present are left alone and apt is not touched at
 # all then.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-# To build, and what the program loads at run time: Qt's X11 platform, Qt's
-# own Japanese texts and the Japanese font.
-build_pkgs=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libsndfile1-dev libpulse-dev
-  fonts-ipafont-gothic
-)
-# To test: the test frameworks, X and Wayland servers (weston, with Qt's
-# Wayland platform), the sound servers, the screen-reader bus (and its C
-# client library, which a benchmark reads the window through), and the tools
-# that judge the package and its files.
-test_pkgs=(
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  xvfb openbox xdotool x11-utils imagemagick
-  weston qt6-wayland
-  pulseaudio pulseaudio-utils sox
-  pipewire pipewire-bin wireplumber pipewire-pulse
-  dbus dbus-daemon at-spi2-core libatspi2.0-dev python3 python3-pyatspi
-  orca speech-dispatcher
-  desktop-file-utils appstream lintian man-db
-)
-# The fuzz targets (fuzz/): clang with libFuzzer and the sanitizers.
-test_pkgs+=(clang-14 libclang-rt-14-dev)
+# The lists stand in packaging/debian-packages.txt, one group a line.
+group() {
+  sed -n "s/^$1:[[:space:]]*//p" packaging/debian-packages.txt
+}
+read -ra build_pkgs <<<"$(group build) $(group run)"
+read -ra test_pkgs <<<"$(group test)"
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then

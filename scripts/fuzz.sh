@@ -25,8 +25,7 @@ cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=R
   >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 
-export ASAN_OPTIONS=detect_leaks=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+source scripts/sanitizers.sh
 # For the test command's runs: the same addresses every time (no ASLR, where
 # the machine allows it to be turned off), a bare environment and no
 # re-reading of the corpus on a timer. libFuzzer takes values that the code

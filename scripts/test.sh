@@ -3,8 +3,29 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer), runs each benchmark once,
 # briefly, to show that it works, runs every test in both builds, and last
 # runs each fuzz target for a fixed number of runs.
+#
+# scripts/test.sh --only REGEX builds the plain tree alone and runs the
+# tests whose CTest names match REGEX, inside the same sound server and
+# displays as the whole run; `ctest -N` in build-test/ lists the names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+only=
+case "${1:-}" in
+  "") ;;
+  --only)
+    if [[ $# -ne 2 || -z $2 ]]; then
+      echo "usage: scripts/test.sh [--only REGEX]" >&2
+      exit 2
+    fi
+    only=$2
+    ;;
+  *)
+    echo "usage: scripts/test.sh [--only REGEX]" >&2
+    exit 2
+    ;;
+esac
+
 scripts/deps.sh test
 jobs=$(nproc)
 # Some tests time real sound and real windows; more than four at once, or
@@ -24,13 +45,21 @@ fi
 # can leave a build that has no tests to run.
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DMORVESTA_SANITIZE=OFF >/dev/null
+cmake --build build-test -j"$jobs"
+
+if [[ -n $only ]]; then
+  rc=0
+  tests/support/with-pulse.sh bash -c \
+    'cd build-test && ctest --output-on-failure --no-tests=error --timeout 300 -R "$1"' \
+    only "$only" || rc=$?
+  exit $rc
+fi
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
   -DMORVESTA_SANITIZE=ON >/dev/null
-cmake --build build-test -j"$jobs"
 cmake --build build-asan -j"$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+source scripts/sanitizers.sh
 
 # Every benchmark that must run; a missing one fails the test command.
 benchmarks=(engine_bench sound/sound_bench window/window_bench accessibility/atspi_bench)

@@ -62,9 +62,22 @@ def tally(program, app):
 
     program.type_into(desktop.TRIAL_BOX, str(TRIALS))
     program.click(desktop.START_BUTTON)
-    wait_until(lambda: text_of(trial_box) == f" {TRIALS}", 30, "the run to end")
-    time.sleep(0.5)
+    wait_until(lambda: text_of(trial_box) == f" {TRIALS}", 30, "the last trial")
+    # The last trial's row, and the bars and coins that catch up once the run
+    # is over, come after the trial's number.
+    wait_until(lambda: holds(check_tally, app), 10, "the run's end to be read")
+    return check_tally(app)
 
+
+def holds(check, *args):
+    try:
+        check(*args)
+        return True
+    except AssertionError:
+        return False
+
+
+def check_tally(app):
     controls = by_description(app)
     counts = [controls[f"表が{k}枚の回数"].name for k in range(11)]
     shares = [controls[f"表が{k}枚の割合"].name for k in range(11)]
@@ -108,9 +121,9 @@ def start_long_run(program, app):
 def boxes_locked_during_run(program, app):
     controls = start_long_run(program, app)
     coins, trials = controls["硬貨の枚数"], controls["試行回数"]
+    # Each write is a call that returns once the program has handled it.
     for box, text in ((coins, "3"), (coins, "40000"), (trials, "5")):
         box.queryEditableText().setTextContents(text)
-        time.sleep(0.3)
     assert text_of(coins) == "10", text_of(coins)
     # The run goes on counting, untouched by the "5" and with no message.
     done = int(text_of(trials))

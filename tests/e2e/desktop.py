@@ -39,12 +39,23 @@ class Program:
                 window = found.split()[0]
                 # Typing goes to the focused window, so make sure it is ours.
                 run("xdotool", "windowactivate", "--sync", window, check=False)
-                time.sleep(0.3)  # let the first paint land
+                self.window = window
+                self._wait_for_first_paint()
                 return window
             if self.process.poll() is not None:
                 raise AssertionError(f"the program ended early ({self.process.returncode})")
             time.sleep(0.1)
         raise AssertionError("no window called Morvesta appeared")
+
+    def _wait_for_first_paint(self):
+        """Until the window's own grey stands where X left it black."""
+        deadline = time.monotonic() + 20
+        while self.screenshot().at(*BACKGROUND_SPOT) != GREY:
+            if self.process.poll() is not None:
+                raise AssertionError(f"the program ended early ({self.process.returncode})")
+            if time.monotonic() > deadline:
+                raise AssertionError("the window was never painted")
+            time.sleep(0.05)
 
     def geometry(self):
         """Left, top, width and height of the client area on the screen."""

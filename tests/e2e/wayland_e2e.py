@@ -81,9 +81,14 @@ def main():
             assert time.monotonic() < deadline, f"the run did not end: {text_of(trial_box)!r}"
             assert process.poll() is None, f"the program ended ({process.returncode})"
             time.sleep(0.2)
-        time.sleep(0.3)
-        counts = [by_description(app)[f"表が{k}枚の回数"].name for k in range(11)]
-        assert sum(int(c) for c in counts) == TRIALS, counts
+        # The last trial's row is counted after its number is shown.
+        deadline = time.monotonic() + 10
+        while True:
+            counts = [by_description(app)[f"表が{k}枚の回数"].name for k in range(11)]
+            if sum(int(c) for c in counts) == TRIALS:
+                break
+            assert time.monotonic() < deadline, counts
+            time.sleep(0.1)
         assert window_size(app) == (664, 312), window_size(app)
 
         assert f'set_app_id("{app_id}")' in requests(), "the window has no app id of its entry"

@@ -102,13 +102,17 @@ def repaints_when_covered(program):
     x, y, width, height = program.geometry()
     cover = desktop.subprocess.Popen(
         ["xmessage", "-geometry", f"{width + 40}x{height + 40}+{x - 20}+{y - 40}", "cover"])
-    time.sleep(0.6)
+    # Until the cover is on screen over the window, and then gone again.
+    desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--classname", "xmessage")
     cover.kill()
     cover.wait()
-    time.sleep(0.4)
-    image = program.screenshot()
-    assert image.at(*desktop.BACKGROUND_SPOT) == desktop.GREY, image.at(*desktop.BACKGROUND_SPOT)
-    assert any(image.at(x, desktop.COIN_STRIP_Y) != (1, 1, 1) for x in desktop.COIN_STRIP_X)
+
+    def repainted():
+        image = program.screenshot()
+        return (image.at(*desktop.BACKGROUND_SPOT) == desktop.GREY and
+                any(image.at(x, desktop.COIN_STRIP_Y) != (1, 1, 1) for x in desktop.COIN_STRIP_X))
+
+    wait_for(repainted, 10, "the uncovered window to be painted again")
     assert program.process.poll() is None, "the run stopped"
 
 

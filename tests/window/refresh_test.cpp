@@ -1,6 +1,7 @@
 // What a refresh costs the screen: the one control, painted before Refresh
 // returns, and nothing else then or afterwards.
 #include <QPaintEvent>
+#include <algorithm>
 
 #include "tests/window/form_fixture.h"
 
@@ -14,6 +15,7 @@ class PaintLog final : public QObject {
   PaintLog() { qApp->installEventFilter(this); }
   ~PaintLog() override { qApp->removeEventFilter(this); }
   std::vector<std::string> Take() { return std::exchange(painted_, {}); }
+  const std::vector<std::string>& Peek() const { return painted_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -37,16 +39,37 @@ void PrintTo(const RefreshCase& test, std::ostream* out) {
 
 class RefreshTest : public FormTest, public ::testing::WithParamInterface<RefreshCase> {};
 
+// Lets every paint that is pending go through. The window paints all that
+// is out of date in one pass, so once a widget marked out of date after
+// everything else has been painted, nothing before it is still waiting.
+void LetPendingPaintsPass(PaintLog& log, QWidget* marker) {
+  marker->update();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const std::vector<std::string>& painted = log.Peek();
+    return std::find(painted.begin(), painted.end(), marker->objectName().toStdString()) !=
+           painted.end();
+  })) << "the window never painted";
+}
+
 TEST_P(RefreshTest, PaintsThatControlAloneAndAtOnce) {
   RunGuard guard(At<QPushButton>(ControlName::ExitButton), {});
   QtWindowOps ops(form.widgets(), sound, guard);
-  QTest::qWait(20);  // let the first paint of the window pass
+  // A control that no case changes.
+  QWidget* marker = At(ControlName::StartButton);
   PaintLog log;
+  LetPendingPaintsPass(log, marker);
+  log.Take();
+  // What a paint of the marker alone paints: the marker and what shows
+  // through it.
+  LetPendingPaintsPass(log, marker);
+  const std::vector<std::string> markerAlone = log.Take();
+
   GetParam().change(ops);
   ops.Refresh(GetParam().control);
   EXPECT_EQ(log.Take(), std::vector<std::string>{GetParam().painted});
-  QTest::qWait(20);
-  EXPECT_EQ(log.Take(), std::vector<std::string>{});
+  // Nothing else follows later.
+  LetPendingPaintsPass(log, marker);
+  EXPECT_EQ(log.Take(), markerAlone);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -228,7 +228,11 @@ TEST_F(FormTest, InputDuringARunIsDroppedNotHeld) {
   };
   Start();
   sound.during = nullptr;
-  QTest::qWait(50);
+  // Whatever was posted during the run and still held would be handed on
+  // before an event posted now.
+  Probe after;
+  QCoreApplication::postEvent(&after, new QEvent(QEvent::User));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return after.delivered; }));
 
   EXPECT_TRUE(pumped);
   EXPECT_EQ(sound.plays, 3);
