@@ -95,10 +95,13 @@ void Form1::StartClicked() {
   }
   // No toss follows soon, however the run ended.
   sound_.Rest();
-  ops_.RunEnded();
+  // The end is told before the coins and bars catch up with the run: a
+  // screen reader then has it ahead of their changes, not a second behind.
   if (!overflowed) {
     narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<11>());
-  } else {
+  }
+  ops_.RunEnded();
+  if (overflowed) {
     // The message box is read as it opens; nothing else is told.
     narrator_.Stop();
     QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
