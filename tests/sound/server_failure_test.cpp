@@ -149,9 +149,11 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   ASSERT_TRUE(recorder.ok());
   TimedToss();
   const std::vector<std::int16_t> recorded = recorder.Stop();
-  ASSERT_TRUE(KeptTime(recorder));
-  const auto heard = FindBursts(recorded, 441);
-  EXPECT_EQ(heard.size(), 1u) << "the server that came back is heard again";
+  const ::testing::AssertionResult whole = KeptTime(recorder);
+  EXPECT_TRUE(whole);
+  if (whole) {
+    EXPECT_EQ(FindBursts(recorded, 441).size(), 1u) << "the server that came back is heard again";
+  }
   EXPECT_EQ(stderrText.Text(),
             "morvesta: the sound server does not play the toss sound in time; those tosses are "
             "silent\n"

@@ -26,11 +26,12 @@ class SinkRecorder {
   using Milliseconds = std::chrono::duration<double, std::milli>;
 
   // A recording that lacks more than this of the time it ran has dropped
-  // sound. Sound that only came late is not counted (see Stop), which
-  // leaves the servers' own unevenness, under 2 ms; a recorder that drops
-  // sound drops at least one of the server's periods, 10 ms on PulseAudio's
-  // monitor and 21 ms on PipeWire's.
-  static constexpr Milliseconds kMostLost{5};
+  // sound: a recorder that drops any drops at least one of the server's
+  // periods, 21 ms on PipeWire. Sound that only came late is not counted
+  // (see Stop); what is left, on a busy machine too, stays under 2 ms on
+  // PulseAudio and 6 ms on PipeWire, whose recorder hands on its sound in
+  // blocks of another length than the graph's period.
+  static constexpr Milliseconds kMostLost{10};
 
   // Records the monitor of `server`'s sink until Stop; `ok()` once samples
   // are arriving.
