@@ -29,7 +29,7 @@ class SinkRecorder {
   // sound: a recorder that drops any drops at least one of the server's
   // periods, 21 ms on PipeWire. Sound that only came late is not counted
   // (see Stop); what is left, on a busy machine too, stays under 2 ms on
-  // PulseAudio and 6 ms on PipeWire, whose recorder hands on its sound in
+  // PulseAudio and 8 ms on PipeWire, whose recorder hands on its sound in
   // blocks of another length than the graph's period.
   static constexpr Milliseconds kMostLost{10};
 
