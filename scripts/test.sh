@@ -62,7 +62,7 @@ cmake --build build-asan -j"$jobs"
 source scripts/sanitizers.sh
 
 # Every benchmark that must run; a missing one fails the test command.
-benchmarks=(engine_bench sound/sound_bench window/window_bench)
+benchmarks=(engine_bench sound/sound_bench window/window_bench accessibility/atspi_bench)
 
 # The window's tests play into a shared sound server, started and stopped
 # here; the sound tests start the servers they need themselves.

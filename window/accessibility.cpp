@@ -94,14 +94,14 @@ class BarAccessible final : public QAccessibleWidget, public QAccessibleValueInt
   QVariant minimumStepSize() const override { return 1; }
 };
 
-// What the run's narrator last said, as a notification.
-class AnnouncerAccessible final : public QAccessibleWidget {
+// One of the run's messages, as a notification.
+class NoticeAccessible final : public QAccessibleWidget {
  public:
-  explicit AnnouncerAccessible(Announcer* announcer)
-      : QAccessibleWidget(announcer, QAccessible::Notification) {}
+  explicit NoticeAccessible(Notice* notice)
+      : QAccessibleWidget(notice, QAccessible::Notification) {}
 
   QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Name) return static_cast<Announcer*>(widget())->words();
+    if (kind == QAccessible::Name) return static_cast<Notice*>(widget())->words();
     return QAccessibleWidget::text(kind);
   }
 };
@@ -110,8 +110,8 @@ QAccessibleInterface* RoleFor(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("morvesta::ImageBox")) return new ImageBoxAccessible(widget);
-  if (className == QLatin1String("morvesta::Announcer")) {
-    return new AnnouncerAccessible(static_cast<Announcer*>(widget));
+  if (className == QLatin1String("morvesta::Notice")) {
+    return new NoticeAccessible(static_cast<Notice*>(widget));
   }
   if (className == QLatin1String("morvesta::PictureBox")) {
     return new BarAccessible(static_cast<PictureBox*>(widget));

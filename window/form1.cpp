@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QWindow>
 #include <cstdlib>
 
 #include "assets/coin_pictures.h"
@@ -102,10 +103,13 @@ void Form1::RunEnded(std::exception_ptr stopped) {
   guard_.End();
   // No toss follows soon, however the run ended.
   sound_.Rest();
-  ops_.RunEnded();
+  // The end is told before the coins and bars catch up with the run: a
+  // screen reader then has it ahead of their changes, not a second behind.
   if (!overflowed) {
     narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<11>());
-  } else {
+  }
+  ops_.RunEnded();
+  if (overflowed) {
     // The message box is read as it opens; nothing else is told.
     narrator_.Stop();
     QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
@@ -122,7 +126,29 @@ void Form1::showEvent(QShowEvent* event) {
   // Show where the focus is from the start, not only after the first Tab:
   // a teacher at the keyboard can press スタート with the space bar at once.
   setAttribute(Qt::WA_KeyboardFocusChange);
+  if (QWindow* native = windowHandle()) native->installEventFilter(this);
   QWidget::showEvent(event);
+}
+
+void Form1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // The window has one size. A desktop may still maximize it, by a key or
+  // a double click on the title bar, and Qt's own title bar on Wayland
+  // offers a maximize button of its own: each time the window goes back
+  // to where and how it was.
+  const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (windowState() & grown) setWindowState(windowState() & ~grown);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // A Wayland desktop applies the state it gives a window, and the place
+  // that goes with it, only with the window's next frame. Gone back from
+  // maximized, this window has nothing new to draw and would stay where
+  // the desktop put it to maximize it; so each state the desktop gives is
+  // answered with a frame.
+  if (watched == windowHandle() && event->type() == QEvent::WindowStateChange) update();
+  return QWidget::eventFilter(watched, event);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

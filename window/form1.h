@@ -25,6 +25,8 @@ class Form1 final : public QWidget {
   bool running() const { return guard_.running(); }
 
  protected:
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

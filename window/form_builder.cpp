@@ -96,6 +96,11 @@ FormWidgets BuildForm(QWidget& form, std::span<const ControlRow> rows,
     widget->setGeometry(TwipsToPixels(row.left, row.top, row.width, row.height));
     // After the geometry, so that the label grows from its stored corner.
     if (row.flags & layout::kAutoSize) widget->adjustSize();
+    // A control laid out wholly beyond its container only keeps something
+    // for the program, as the blank coin does. Hidden, it stays unseen even
+    // when the desktop forces the window larger than its fixed size, and
+    // it still holds what it keeps.
+    if (!parent->rect().intersects(widget->geometry())) widget->hide();
     SetColours(*widget, row);
     if (!row.description.empty()) widget->setAccessibleDescription(ToQString(row.description));
     if (row.tab >= 0 && (widget->focusPolicy() & Qt::TabFocus)) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/sound/toss_sound.h"
+#include "window/desktop_entry.h"
 #include "window/form1.h"
 #include "window/pulse_loop.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   morvesta::QtPulseLoop loop;
   morvesta::TossSound sound(loop.api());
   morvesta::Form1 form(sound);
+  morvesta::NameDesktopEntry(form, QStringLiteral(MORVESTA_APP_ID));
   form.show();
   return app.exec();
 }

@@ -1,53 +1,29 @@
 #include "window/run_narrator.h"
 
-#include <QApplication>
 #include <QStringList>
-#include <QWidget>
 #include <algorithm>
 
 namespace morvesta {
 
-RunNarrator::RunNarrator(QWidget& window, Progress progress, std::chrono::milliseconds every)
-    : progress_(std::move(progress)), announcer_(&window) {
+RunNarrator::RunNarrator(QWidget& window, Progress progress, std::chrono::milliseconds every,
+                         std::chrono::milliseconds keep)
+    : progress_(std::move(progress)), announcer_(window, keep) {
   ticks_.setInterval(every);
   connect(&ticks_, &QTimer::timeout, this,
-          [this] { Tell(QStringLiteral("%1回目").arg(progress_())); });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
-    if (old && old == told_) Restore();
-  });
+          [this] { announcer_.Say(QStringLiteral("%1回目").arg(progress_())); });
 }
 
 void RunNarrator::Begin() {
-  Restore();
   ticks_.start();
 }
 
 void RunNarrator::End(int trialsDone, std::span<const std::int16_t> tally) {
   ticks_.stop();
-  Tell(RunOutcome(trialsDone, tally));
+  announcer_.Say(RunOutcome(trialsDone, tally));
 }
 
 void RunNarrator::Stop() {
   ticks_.stop();
-  Restore();
-}
-
-void RunNarrator::Tell(const QString& words) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus != told_) Restore();
-  // With the window inactive there is no one at it to tell.
-  if (!focus) return;
-  if (!told_) {
-    told_ = focus;
-    own_ = focus->accessibleDescription();
-  }
-  focus->setAccessibleDescription(words);
-  announcer_.Say(words);
-}
-
-void RunNarrator::Restore() {
-  if (told_) told_->setAccessibleDescription(own_);
-  told_ = nullptr;
 }
 
 QString RunOutcome(int trialsDone, std::span<const std::int16_t> tally) {

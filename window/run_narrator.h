@@ -1,16 +1,10 @@
-// Tells a screen reader how a run goes, where the listener is: the
-// description of whatever control has the focus says, now and then, how far
-// the run has come, and at the end what it produced. Nothing of it is seen
-// on screen. A control gets its own description back once the focus leaves
-// it or the next run starts, so that it is never read stale.
-//
-// Each of these is also said by the window's announcer, since Orca does not
-// speak a change of description from a Qt program (Qt hands it the control,
-// not the text); it reads the description only as the focus arrives.
+// Tells a screen reader how a run goes, wherever the focus is: now and then
+// how far the run has come, and at the end what it produced, each message a
+// notification of its own (see Announcer). Nothing of it is seen on screen,
+// and no control reads any differently for it.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -29,9 +23,10 @@ class RunNarrator final : public QObject {
   // How far a run has come: the trials done so far.
   using Progress = std::function<int()>;
 
-  // `progress` is asked, during a run, once every `every`; the announcer
-  // is one of `window`'s.
-  RunNarrator(QWidget& window, Progress progress, std::chrono::milliseconds every);
+  // `progress` is asked, during a run, once every `every`; the messages are
+  // `window`'s and each is kept for `keep`.
+  RunNarrator(QWidget& window, Progress progress, std::chrono::milliseconds every,
+              std::chrono::milliseconds keep = Announcer::kKeep);
 
   void Begin();
   // The run is over after `trialsDone` trials that left `tally`, slot k the
@@ -43,13 +38,8 @@ class RunNarrator final : public QObject {
   const Announcer& announcer() const { return announcer_; }
 
  private:
-  void Tell(const QString& words);
-  void Restore();
-
   Progress progress_;
   QTimer ticks_;
-  QPointer<QWidget> told_;
-  QString own_;
   Announcer announcer_;
 };
 

@@ -3,10 +3,14 @@ platform (qt6-wayland) and with no X display at all: it appears at its fixed
 size under the app id of its desktop entry, a run of five trials finishes,
 and 終了 ends it with exit status 0. Wayland lets no program drive another's
 window, so this reads and presses the window's controls through AT-SPI, as a
-screen reader would.
-Usage: wayland_e2e.py BINARY APP_ID, inside a session bus and with-weston.sh."""
+screen reader would. With --gnome, on mutter, the window is also asked to
+grow, by GNOME's keys and by the maximize button of the title bar Qt draws
+there, and stays as it is.
+Usage: wayland_e2e.py BINARY APP_ID [--gnome], inside a session bus and
+with-weston.sh or with-mutter.sh."""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -42,8 +46,63 @@ def window_size(app):
     return None
 
 
+def configures(events):
+    """The sizes the compositor gave the window, in turn."""
+    return [tuple(map(int, size))
+            for size in re.findall(r"xdg_toplevel@\d+\.configure\((\d+), (\d+), ", events)]
+
+
+def stays_as_it_is(app, events):
+    """GNOME's keys to maximize, and the maximize button of the title bar
+    that Qt draws itself where the desktop draws none, leave the window at
+    its size and place."""
+    from remote_desktop import ALT_L, F10, SUPER_L, UP, RemoteDesktop
+
+    desk = RemoteDesktop(events)
+    before = len(events())
+    desk.keys(SUPER_L, UP)   # maximize
+    desk.keys(ALT_L, F10)    # maximize or restore
+    desk.fence()
+    asked = events()[before:]
+    assert "set_maximized" not in asked, "the keys maximized the window"
+    assert all(size in ((0, 0), (664, 312)) for size in configures(asked)), configures(asked)
+    assert window_size(app) == (664, 312), window_size(app)
+
+    # Qt 6.4 draws a title bar 30 pixels high above a frame of 3, with a
+    # maximize button whatever the window's settings; the button's middle
+    # lies 40 pixels left of the frame's right edge.
+    spot = (3 + 664 + 3 - 40, 15)
+    place = desk.settled_place()
+    desk.point_at(*spot)
+    before = len(events())
+    desk.click()
+    # The button asks mutter to maximize, mutter does, and the window goes
+    # back at once; mutter then gives it its own size again.
+    wait_until(lambda: re.search(r"set_maximized\(\).*unset_maximized\(\)", events()[before:],
+                                 re.S), 20, "the window to go back from maximized")
+
+    def since_restored():
+        return configures(events()[before:].rsplit("unset_maximized()", 1)[1])
+
+    wait_until(since_restored, 20, "mutter to size the window again")
+    assert since_restored()[-1] == (664, 312), since_restored()
+    wait_until(lambda: window_size(app) == (664, 312), 10, f"the size, {window_size(app)}")
+    # In the same place, once mutter has the frame that answers its last
+    # configure: until then it keeps the window where it put it to maximize.
+    wait_until(lambda: desk.find_window() == place, 20, f"the window back at {place}")
+    desk.stop()
+
+
+def wait_until(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < deadline, f"timed out waiting for {what}"
+        time.sleep(0.05)
+
+
 def main():
     binary, app_id = sys.argv[1], sys.argv[2]
+    gnome = "--gnome" in sys.argv[3:]
     assert "DISPLAY" not in os.environ and os.environ.get("WAYLAND_DISPLAY"), \
         "needs a Wayland compositor and no X display"
     # The client's Wayland requests, logged, tell the app id it gives its window.
@@ -70,6 +129,9 @@ def main():
         while window_size(app) != (664, 312):
             assert time.monotonic() < deadline, f"the window is {window_size(app)}"
             time.sleep(0.1)
+
+        if gnome:
+            stays_as_it_is(app, requests)
 
         controls = by_description(app)
         trial_box = controls["試行回数"]

@@ -1,5 +1,5 @@
 """End-to-end checks of the built program under Xvfb and openbox.
-Usage: window_e2e.py BINARY CASE, with DISPLAY set to a private server."""
+Usage: window_e2e.py BINARY CASE APP_ID, with DISPLAY set to a private server."""
 
 import re
 import sys
@@ -31,6 +31,10 @@ def appears(program):
     # desktop matches the window to its entry.
     wm_class = desktop.run("xprop", "-id", program.window, "WM_CLASS")
     assert wm_class.strip() == 'WM_CLASS(STRING) = "morvesta", "Morvesta"', wm_class
+    # The desktop entry itself, named as GNOME and KDE read it.
+    for name in ("_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"):
+        named = desktop.run("xprop", "-id", program.window, name)
+        assert named.strip() == f'{name}(UTF8_STRING) = "{APP_ID}"', named
     hints = desktop.run("xprop", "-id", program.window, "WM_NORMAL_HINTS")
     assert "minimum size: 664 by 312" in hints and "maximum size: 664 by 312" in hints, hints
     actions = desktop.run("xprop", "-id", program.window, "_NET_WM_ALLOWED_ACTIONS")
@@ -120,8 +124,12 @@ CASES = {f.__name__: f for f in (appears, on_a_small_screen_at_scale_2, five_tri
                                  exit_during_run, close_during_run, repaints_when_covered)}
 
 
+APP_ID = None
+
+
 def main():
-    binary, case = sys.argv[1], sys.argv[2]
+    global APP_ID
+    binary, case, APP_ID = sys.argv[1:4]
     program = Program(binary)
     try:
         CASES[case](program)

@@ -59,10 +59,13 @@ class PlaybackBase {
     return lengths;
   }
 
-  // The recording holds `count` bursts, apart from one another, each as long
-  // as `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
+  // Stops the recording, which must hold the whole time it ran, and finds
+  // in it `count` bursts, apart from one another, each as long as
+  // `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
   // graph's rate and back, which moves a peak a little).
-  void ExpectHeard(const std::vector<std::int16_t>& heard, const PcmSound& expected, int count) {
+  void ExpectHeard(SinkRecorder& recorder, const PcmSound& expected, int count) {
+    const std::vector<std::int16_t> heard = recorder.Stop();
+    ASSERT_TRUE(KeptTime(recorder));
     const std::vector<std::int16_t> own = Magnitudes(expected);
     const std::vector<Burst> ownBursts = FindBursts(own, own.size());
     ASSERT_EQ(ownBursts.size(), 1u);
@@ -111,7 +114,6 @@ class PlaybackTest : public PlaybackBase, public ::testing::Test {
  protected:
   PlaybackTest() : PlaybackBase(ServerKind::kNull) {}
   void SetUp() override { ASSERT_TRUE(server.ok()) << "the test's sound server did not start"; }
-  std::string sink = server.sink();
 };
 
 TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
@@ -121,14 +123,14 @@ TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
     WriteWav(dir / "lighter.wav", file);
     std::optional<SinkRecorder> recorder;
     if (Audible()) {
-      recorder.emplace(server.sink());
+      recorder.emplace(server);
       ASSERT_TRUE(recorder->ok());
     }
     constexpr int kTosses = 5;
     StderrCapture stderrText;
     const auto lengths = Toss(kTosses);
     EXPECT_EQ(stderrText.Text(), "") << "a server that plays is no problem to report";
-    if (recorder) ExpectHeard(recorder->Stop(), file, kTosses);
+    if (recorder) ExpectHeard(*recorder, file, kTosses);
     for (const auto& length : lengths) {
       EXPECT_GE(length, file.Length());
       EXPECT_LE(length, file.Length() + kStall);
@@ -168,10 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerPlaybackTest, ::testing::ValuesIn(kAllSe
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
 TEST_F(PlaybackTest, MissingFileGivesTheBuiltInTone) {
-  SinkRecorder recorder(sink);
+  SinkRecorder recorder(server);
   ASSERT_TRUE(recorder.ok());
   const auto lengths = Toss(2);
-  ExpectHeard(recorder.Stop(), DefaultTone(), 2);
+  ExpectHeard(recorder, DefaultTone(), 2);
   for (const auto& length : lengths) EXPECT_GE(length, DefaultTone().Length());
 }
 
@@ -180,10 +182,10 @@ TEST_F(PlaybackTest, BrokenFilesGiveTheBuiltInToneWithinTheirBound) {
     SCOPED_TRACE(broken.name);
     fs::create_directory(dir / "scratch");
     WriteBytes(dir / "lighter.wav", broken.make(dir / "scratch"));
-    SinkRecorder recorder(sink);
+    SinkRecorder recorder(server);
     ASSERT_TRUE(recorder.ok());
     const auto lengths = Toss(1);
-    ExpectHeard(recorder.Stop(), DefaultTone(), 1);
+    ExpectHeard(recorder, DefaultTone(), 1);
     EXPECT_GE(lengths[0], DefaultTone().Length());
     EXPECT_LE(lengths[0], DefaultTone().Length() + milliseconds(1000));
   }
@@ -193,14 +195,16 @@ TEST_F(PlaybackTest, FileDroppedInBetweenTossesIsHeardFromTheNextToss) {
   // The second is longer than a stream's buffer, so it goes out in pieces.
   const PcmSound first = Tone(120, 0.3), second = Tone(2500, 0.6, 44100, 2);
   WriteWav(dir / "lighter.wav", first);
-  SinkRecorder one(sink);
+  SinkRecorder one(server);
+  ASSERT_TRUE(one.ok());
   Toss(1);
-  ExpectHeard(one.Stop(), first, 1);
+  ExpectHeard(one, first, 1);
 
   WriteWav(dir / "lighter.wav", second);
-  SinkRecorder two(sink);
+  SinkRecorder two(server);
+  ASSERT_TRUE(two.ok());
   Toss(1);
-  ExpectHeard(two.Stop(), second, 1);
+  ExpectHeard(two, second, 1);
 }
 
 // The first toss connects, the others play through the connection made:

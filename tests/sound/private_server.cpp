@@ -60,7 +60,7 @@ const char* KindName(ServerKind kind) {
 }
 
 PrivateServer::PrivateServer(ServerKind kind)
-    : dir_(MakeTempDir()), savedServer_(GetEnv("PULSE_SERVER")) {
+    : kind_(kind), dir_(MakeTempDir()), savedServer_(GetEnv("PULSE_SERVER")) {
   if (Shell(kScript + " start " + dir_.string() + " " + KindName(kind)) != 0) return;
   std::ifstream(dir_ / "pid") >> pid_;
   std::ifstream(dir_ / "address") >> address_;

@@ -28,7 +28,10 @@ class PrivateServer {
   ~PrivateServer();
 
   bool ok() const { return pid_ > 0; }
+  ServerKind kind() const { return kind_; }
   const std::string& address() const { return address_; }
+  // Where a PipeWire server's own socket lies, for PipeWire's own clients.
+  std::filesystem::path runtimeDir() const { return dir_ / "runtime"; }
   // The sink that its streams play into; record `sink() + ".monitor"`.
   const std::string& sink() const { return sink_; }
 
@@ -39,6 +42,7 @@ class PrivateServer {
   void Stop();  // a clean stop
 
  private:
+  ServerKind kind_;
   std::filesystem::path dir_;
   std::string address_, sink_;
   pid_t pid_ = -1;

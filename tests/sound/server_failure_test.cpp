@@ -156,11 +156,15 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   server.Thaw();
   const auto thawed = Clock::now();
   while (Clock::now() - thawed < PulseOutput::kRetryAfter + milliseconds(100)) TimedToss();
-  SinkRecorder recorder(server.sink());
+  SinkRecorder recorder(server);
   ASSERT_TRUE(recorder.ok());
   TimedToss();
-  const auto heard = FindBursts(recorder.Stop(), 441);
-  EXPECT_EQ(heard.size(), 1u) << "the server that came back is heard again";
+  const std::vector<std::int16_t> recorded = recorder.Stop();
+  const ::testing::AssertionResult whole = KeptTime(recorder);
+  EXPECT_TRUE(whole);
+  if (whole) {
+    EXPECT_EQ(FindBursts(recorded, 441).size(), 1u) << "the server that came back is heard again";
+  }
   EXPECT_EQ(stderrText.Text(),
             "morvesta: the sound server does not play the toss sound in time; those tosses are "
             "silent\n"

@@ -1,68 +1,186 @@
 #include "tests/sound/sink_recorder.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <thread>
-
-#include "tests/sound/private_server.h"
+#include <cstring>
+#include <string>
 
 extern char** environ;
 
 namespace morvesta::testing {
+namespace {
 
-SinkRecorder::SinkRecorder(const std::string& sink) : dir_(MakeTempDir()) {
-  const std::string file = (dir_ / "heard.wav").string();
-  std::vector<std::string> args = {"parecord",          "--device=" + sink + ".monitor",
-                                   "--channels=2",      "--rate=44100",
-                                   "--format=s16le",    "--file-format=wav",
-                                   "--latency-msec=10", file};
-  std::vector<char*> argv;
+using std::chrono::milliseconds;
+using Milliseconds = SinkRecorder::Milliseconds;
+
+constexpr int kRate = 44100, kChannels = 2;
+constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
+
+// What a toss has handed the server by the time it returns has reached the
+// recording within this much of the sink's own time: the sink's and the
+// monitor's buffers.
+constexpr milliseconds kTail{150};
+// Time for a recorder that was held back to catch up, and for it to quit;
+// and for one to start.
+constexpr milliseconds kCatchUp{3000};
+constexpr milliseconds kStartUp{5000};
+
+Milliseconds FramesTime(std::size_t frames) {
+  return Milliseconds(static_cast<double>(frames) * 1000.0 / kRate);
+}
+
+Milliseconds Since(SinkRecorder::Clock::time_point t) {
+  return t.time_since_epoch();
+}
+
+}  // namespace
+
+SinkRecorder::SinkRecorder(const PrivateServer& server) {
+  std::vector<std::string> args, env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.starts_with("PIPEWIRE_RUNTIME_DIR=") || entry.starts_with("PIPEWIRE_REMOTE=")) {
+      continue;
+    }
+    env.push_back(entry);
+  }
+  if (server.kind() == ServerKind::kPipeWire) {
+    // PipeWire's own client: recorded through PipeWire's PulseAudio
+    // server, a monitor has been seen to lack whole stretches of its sound,
+    // a second or two in three.
+    args = {"pw-record", "--target", server.sink(), "-P", "stream.capture.sink=true",
+            "--rate",    "44100",    "--channels",  "2",  "--format",
+            "s16",       "-"};
+    env.push_back("PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string());
+  } else {
+    args = {"parecord",         "--device=" + server.sink() + ".monitor",
+            "--channels=2",     "--rate=44100",
+            "--format=s16le",   "--raw",
+            "--latency-msec=10"};
+  }
+  std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  // Room for a second of sound, so that a reader held back for a moment
+  // never holds the recorder back.
+  fcntl(fds[0], F_SETPIPE_SZ, 1 << 18);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, "parecord", nullptr, nullptr, argv.data(), environ) != 0) return;
-  pid_ = pid;
-  // Ready once the first silence from the sink has come in.
-  for (int i = 0; i < 500; ++i) {
-    std::error_code error;
-    if (std::filesystem::exists(file, error) && std::filesystem::file_size(file, error) > 8192) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return;
   }
-  Stop();
+  pid_ = pid;
+  reader_ = std::thread(&SinkRecorder::ReadAll, this, fds[0]);
+  std::unique_lock lock(mutex_);
+  came_.wait_for(lock, kStartUp, [this] { return !reads_.empty() || ended_; });
+  ok_ = !reads_.empty();
+  lock.unlock();
+  if (!ok_) End();
 }
 
 SinkRecorder::~SinkRecorder() {
-  if (pid_ > 0) Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+  End();
+}
+
+void SinkRecorder::ReadAll(int fd) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    const auto at = Clock::now();
+    if (got < 0 && errno == EINTR) continue;
+    std::lock_guard lock(mutex_);
+    if (got <= 0) {
+      ended_ = true;
+      came_.notify_all();
+      break;
+    }
+    bytes_.insert(bytes_.end(), buffer.data(), buffer.data() + got);
+    reads_.push_back({at, bytes_.size() / kFrameBytes});
+    came_.notify_all();
+  }
+  close(fd);
+}
+
+void SinkRecorder::End() {
+  if (pid_ > 0) {
+    kill(pid_, SIGINT);
+    std::unique_lock lock(mutex_);
+    if (!came_.wait_for(lock, kCatchUp, [this] { return ended_; })) kill(pid_, SIGKILL);
+  }
+  if (reader_.joinable()) reader_.join();
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
 }
 
 std::vector<std::int16_t> SinkRecorder::Stop() {
-  if (pid_ <= 0) return {};
-  // Let the last sound's tail come through the monitor first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  kill(pid_, SIGINT);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  if (!ok_) return {};
+  ok_ = false;
+  const auto stopAt = Clock::now();
+  {
+    std::unique_lock lock(mutex_);
+    // Each read tells when the sink's clock began by the frames it brings:
+    // a read that came late only seems to begin it later, while sound that
+    // was dropped makes every read after it seem so. So the earliest of all
+    // reads tells when the recording began, and the earliest of those after
+    // Stop whether time went missing before them.
+    const auto began = [this](const Read& r) { return Since(r.at) - FramesTime(r.frames); };
+    const auto earliest = [&](std::size_t from) {
+      Milliseconds e = Milliseconds::max();
+      for (std::size_t i = from; i < reads_.size(); ++i) e = std::min(e, began(reads_[i]));
+      return e;
+    };
+    const std::size_t after = static_cast<std::size_t>(
+        std::find_if(reads_.begin(), reads_.end(), [&](const Read& r) { return r.at > stopAt; }) -
+        reads_.begin());
+    // Waits until the recording holds the sink's sound past the moment of
+    // Stop, and has come in on time at least once since.
+    came_.wait_until(lock, stopAt + kCatchUp, [&] {
+      const Milliseconds begun = earliest(0);
+      return ended_ || (begun + FramesTime(reads_.back().frames) >= Since(stopAt) + kTail &&
+                        earliest(after) - begun <= kMostLost);
+    });
+    // A recorder that stopped bringing sound lacks all the time since.
+    const Read now{Clock::now(), reads_.back().frames};
+    lost_ = std::min(earliest(after), began(now)) - earliest(0);
+    ranFor_ = Since(now.at) - Since(reads_.front().at);
+  }
+  End();
 
-  SF_INFO info{};
-  SNDFILE* file = sf_open((dir_ / "heard.wav").c_str(), SFM_READ, &info);
-  if (!file) return {};
-  std::vector<std::int16_t> interleaved(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_short(file, interleaved.data(), info.frames);
-  sf_close(file);
-  interleaved.resize(static_cast<std::size_t>(got) * info.channels);
-  PcmSound heard{info.samplerate, info.channels, std::move(interleaved)};
-  return Magnitudes(heard);
+  std::vector<std::int16_t> interleaved(bytes_.size() / sizeof(std::int16_t));
+  std::memcpy(interleaved.data(), bytes_.data(), interleaved.size() * sizeof(std::int16_t));
+  interleaved.resize(interleaved.size() / kChannels * kChannels);
+  return Magnitudes(PcmSound{kRate, kChannels, std::move(interleaved)});
+}
+
+::testing::AssertionResult KeptTime(const SinkRecorder& recorder) {
+  if (recorder.Lost() <= SinkRecorder::kMostLost) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "the recording lost " << std::lround(recorder.Lost().count()) << " ms of the "
+         << std::lround(recorder.RanFor().count()) << " ms it ran";
 }
 
 std::vector<std::int16_t> Magnitudes(const PcmSound& sound) {

@@ -1,36 +1,83 @@
-// Records what a test server's sink really plays, through parecord on the
-// sink's monitor, and splits the recording into bursts of sound.
+// Records what a test server's sink really plays, through its monitor, and
+// splits the recording into bursts of sound. It also tells how much of the
+// time it ran the recording lacks: a recorder that drops sound would
+// otherwise pass for a program whose sound is cut.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/sound/pcm_sound.h"
+#include "tests/sound/private_server.h"
 
 namespace morvesta::testing {
 
 class SinkRecorder {
  public:
-  // Records `sink`'s monitor until Stop; `ok()` once samples are arriving.
-  explicit SinkRecorder(const std::string& sink);
+  using Clock = std::chrono::steady_clock;
+  using Milliseconds = std::chrono::duration<double, std::milli>;
+
+  // A recording that lacks more than this of the time it ran has dropped
+  // sound: a recorder that drops any drops at least one of the server's
+  // periods, 21 ms on PipeWire. Sound that only came late is not counted
+  // (see Stop); what is left, on a busy machine too, stays under 2 ms on
+  // PulseAudio and 8 ms on PipeWire, whose recorder hands on its sound in
+  // blocks of another length than the graph's period.
+  static constexpr Milliseconds kMostLost{10};
+
+  // Records the monitor of `server`'s sink until Stop; `ok()` once samples
+  // are arriving.
+  explicit SinkRecorder(const PrivateServer& server);
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
   ~SinkRecorder();
 
-  bool ok() const { return pid_ > 0; }
-  // Stops the recording and returns it, one value a frame: the larger
-  // magnitude of the two channels.
+  bool ok() const { return ok_; }
+  // Stops the recording once what the sink played up to this call has come
+  // through, and returns it, one value a frame: the larger magnitude of the
+  // two channels.
   std::vector<std::int16_t> Stop();
+  // How much of the time from its first samples to Stop the recording
+  // lacks; known once stopped.
+  Milliseconds Lost() const { return lost_; }
+  // The time it ran, from its first samples until it was stopped.
+  Milliseconds RanFor() const { return ranFor_; }
 
  private:
-  std::filesystem::path dir_;
+  // Another read from the recorder: when it came, and the frames that had
+  // come by then.
+  struct Read {
+    Clock::time_point at;
+    std::size_t frames;
+  };
+
+  void ReadAll(int fd);
+  void End();
+
   pid_t pid_ = -1;
+  bool ok_ = false;
+  Milliseconds lost_{0}, ranFor_{0};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable came_;
+  // Guarded by mutex_, filled by reader_.
+  std::vector<char> bytes_;
+  std::vector<Read> reads_;
+  bool ended_ = false;
 };
+
+// Whether a stopped recording holds the whole time it ran; if not, says
+// "the recording lost N ms", which no count of bursts would tell apart from
+// a fault of the program's.
+::testing::AssertionResult KeptTime(const SinkRecorder& recorder);
 
 // A stretch of sound in a recording: frames first..last, none of its
 // silences longer than the gap it was split with.

@@ -100,6 +100,18 @@ context.objects = [
   }
 ]
 CONF
+  # The graph keeps one period throughout, PipeWire's default of 1024
+  # frames (21 ms), whatever its streams ask for: each change of period
+  # stalls the sink for up to a few periods, and at the 5 ms that the toss's
+  # short stream would set, the sink falls behind on a busy machine. A
+  # recording shows either as time lost.
+  cat >"$dir/config/pipewire/pipewire.conf.d/morvesta-quantum.conf" <<CONF
+context.properties = {
+  default.clock.quantum     = 1024
+  default.clock.min-quantum = 1024
+  default.clock.max-quantum = 1024
+}
+CONF
   # Sound cards and cameras of the machine stay out of the test's graph.
   cat >"$dir/config/wireplumber/main.lua.d/90-morvesta-no-devices.lua" <<'LUA'
 alsa_monitor.enabled = false

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -91,6 +92,41 @@ TEST_F(LayoutTest, SamplesShowFacesAndTheBlankOneLiesBelowTheWindow) {
   const Look look(&form);
   EXPECT_NE(look.At(InForm(At<ImageBox>(N::CoinSample, 0), form).center()),
             look.At(InForm(At<ImageBox>(N::CoinSample, 1), form).center()));
+}
+
+// A desktop can force a window to any size, fixed or not, as a KWin rule
+// does; beyond the layout the window then shows only its own grey, and the
+// blank coin laid out below it stays unseen.
+TEST_F(LayoutTest, ForcedLargerItShowsOnlyItsBackgroundBeyondTheLayout) {
+  form.windowHandle()->resize(900, 600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(900, 600); }))
+      << form.size().width() << " x " << form.size().height();
+  const QRect blank = InForm(At<ImageBox>(N::CoinSample, 2), form);
+  ASSERT_TRUE(form.rect().contains(blank));
+  EXPECT_NE(At<ImageBox>(N::CoinSample, 2)->picture(), nullptr);
+  const Look look(&form);
+  const QColor grey(192, 192, 192);
+  int other = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 900; ++x) {
+      if (x >= 664 || y >= 312) other += look.At({x, y}) != grey;
+    }
+  }
+  EXPECT_EQ(other, 0);
+}
+
+// Fixed in size, the window is never maximized or made full screen; asked
+// to, whether by the desktop or by Qt's own title bar, it stays as it is.
+TEST_F(LayoutTest, AMaximizeRequestLeavesTheWindowAsItIs) {
+  const QRect before = form.geometry();
+  for (Qt::WindowState grown : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    SCOPED_TRACE(grown);
+    form.windowHandle()->setWindowStates(grown);
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowState(), Qt::WindowNoState);
+    EXPECT_EQ(form.windowHandle()->windowStates(), Qt::WindowNoState);
+    EXPECT_EQ(form.geometry(), before);
+  }
 }
 
 TEST_F(LayoutTest, ControlsOfOneContainerNeverOverlapAndStayInside) {

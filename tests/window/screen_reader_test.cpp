@@ -1,8 +1,11 @@
 // What a screen reader finds in the window during and after a run: the
-// outcome told on the focused control, the bars read with their rows, and
-// boxes that nothing but the run writes to while it lasts.
+// run's messages, the bars read with their rows, and boxes that nothing but
+// the run writes to while it lasts.
+
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <array>
 
 #include "tests/window/form_fixture.h"
@@ -36,71 +39,105 @@ TEST(RunOutcomeTest, TellsTheTrialsAndTheRowsWithTheMost) {
   }
 }
 
-TEST_F(FormTest, TheOutcomeIsToldWhereTheFocusIsUntilItMoves) {
+// A run's messages as a screen reader finds them: notifications of the
+// window, each of its own. Every control reads as it always does, during a
+// run and after.
+class RunMessagesTest : public FormTest {
+ protected:
+  // The messages kept so far, oldest first, each checked to be an unseen
+  // notification that reads as its message.
+  QStringList Told() {
+    QStringList told;
+    for (Notice* notice : form.findChildren<Notice*>(Qt::FindDirectChildrenOnly)) {
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(notice);
+      EXPECT_EQ(read->role(), QAccessible::Notification);
+      EXPECT_EQ(read->text(QAccessible::Name), notice->words());
+      EXPECT_FALSE(notice->isVisible());
+      EXPECT_EQ(read->parent(), QAccessible::queryAccessibleInterface(&form));
+      told << notice->words();
+    }
+    return told;
+  }
+};
+
+TEST_F(RunMessagesTest, EachRunEndsWithANotificationOfItsOwn) {
   auto* start = At<QPushButton>(N::StartButton);
   auto* exit = At<QPushButton>(N::ExitButton);
+  Type(At<QLineEdit>(N::maisu), "1");
   Type(At<QLineEdit>(N::AutoTrialNum), "3");
   start->setFocus();
-  StartAndWait();
-  const auto& tally = form.experiment().HeadTally;
-  const QString told = RunOutcome(3, std::span(tally).first<11>());
-  EXPECT_TRUE(told.startsWith("3回の試行が終わりました。"));
-  EXPECT_EQ(Description(start), told);
-  // Said as a notification too, which is what Orca speaks as it comes.
-  auto* announcer = form.findChild<Announcer*>();
-  ASSERT_NE(announcer, nullptr);
-  EXPECT_EQ(announcer->times(), 1);
-  QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
-  EXPECT_EQ(notification->role(), QAccessible::Notification);
-  EXPECT_EQ(notification->text(QAccessible::Name), told);
-
-  // Heard once: a later Tab back reads the button as it always is.
-  exit->setFocus();
+  QString heardDuring;
+  sound.during = [&] {
+    if (sound.plays == 2) heardDuring = Description(start);
+  };
+  Start();
+  QTRY_COMPARE(Told(),
+               QStringList{"3回の試行が終わりました。いちばん多いのは表が1枚で、2回です。"});
+  EXPECT_EQ(heardDuring, "実験を始める");
   EXPECT_EQ(Description(start), "実験を始める");
   EXPECT_EQ(Description(exit), "プログラムを終わる");
 
-  // A run that ends with the focus moved during it is told there; the next
-  // run starts from the controls' own descriptions.
+  // The next run's end is a notification of its own; the first still
+  // reads as it was said.
+  sound.during = nullptr;
+  Type(At<QLineEdit>(N::AutoTrialNum), "abc");
   start->setFocus();
-  QString heardAtStart;
-  sound.during = [&] {
-    if (sound.plays == 4) heardAtStart = Description(start);
-    if (sound.plays == 5) QTest::keyClick(start, Qt::Key_Tab);
-  };
-  StartAndWait();
-  EXPECT_EQ(heardAtStart, "実験を始める");
+  Start();
+  QTRY_COMPARE(Told(), (QStringList{"3回の試行が終わりました。いちばん多いのは表が1枚で、2回です。",
+                                    "試行はありません。"}));
   EXPECT_EQ(Description(start), "実験を始める");
-  EXPECT_TRUE(Description(exit).startsWith("3回の試行が終わりました。"))
-      << Description(exit).toStdString();
 }
 
-TEST_F(FormTest, ProgressIsToldAtTheNarratorsPaceNotPerTrial) {
-  auto* start = At<QPushButton>(N::StartButton);
-  start->setFocus();
-  int done = 0;
+TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
+  int done = 40;
   RunNarrator narrator(
       form, [&] { return done; }, std::chrono::milliseconds(100));
   narrator.Begin();
-  done = 40;
-  QTest::qWait(30);
-  EXPECT_EQ(Description(start), "実験を始める");
-  QTest::qWait(120);
-  EXPECT_EQ(Description(start), "40回目");
-  EXPECT_EQ(narrator.announcer().words(), "40回目");
-  narrator.Stop();
-  EXPECT_EQ(Description(start), "実験を始める");
+  QTRY_VERIFY(!Told().isEmpty());
   done = 41;
-  QTest::qWait(150);
-  EXPECT_EQ(Description(start), "実験を始める");
-  EXPECT_EQ(narrator.announcer().words(), "40回目");
+  QTRY_COMPARE(Told().last(), "41回目");
+  // Every message before still says what it said when it was shown.
+  const QStringList progress = Told();
+  EXPECT_EQ(progress.first(), "40回目");
+  for (const QString& told : progress)
+    EXPECT_TRUE(told == "40回目" || told == "41回目") << told.toStdString();
+
+  const std::array<std::int16_t, 11> tally = {0, 0, 41};
+  narrator.End(41, tally);
+  EXPECT_EQ(
+      Told(),
+      progress + QStringList{"41回の試行が終わりました。いちばん多いのは表が2枚で、41回です。"});
+  // Nothing more once the run is over: a clock of the narrator's pace
+  // ticks twice and nothing is told meanwhile.
+  QTimer clock;
+  int ticks = 0;
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start(100);
+  QTRY_VERIFY(ticks >= 2);
+  EXPECT_EQ(Told().size(), progress.size() + 1);
+  EXPECT_EQ(Description(At(N::StartButton)), "実験を始める");
 }
 
-TEST_F(FormTest, ARunOfNoTrialsIsToldToo) {
-  Type(At<QLineEdit>(N::AutoTrialNum), "abc");
-  At<QPushButton>(N::StartButton)->setFocus();
-  StartAndWait();
-  EXPECT_EQ(Description(At<QPushButton>(N::StartButton)), "試行はありません。");
-  EXPECT_EQ(form.findChild<Announcer*>()->words(), "試行はありません。");
+TEST_F(RunMessagesTest, EachMessageIsKeptAWhileAndThenRemoved) {
+  Announcer announcer(form, std::chrono::milliseconds(300));
+  QElapsedTimer clock;
+  clock.start();
+  announcer.Say("一");
+  announcer.Say("二");
+  EXPECT_EQ(Told(), (QStringList{"一", "二"}));
+  EXPECT_EQ(announcer.notices().size(), 2);
+  QTRY_VERIFY(form.findChildren<Notice*>().isEmpty());
+  EXPECT_GE(clock.elapsed(), 300);
+  EXPECT_TRUE(announcer.notices().isEmpty());
+}
+
+TEST_F(RunMessagesTest, NothingIsSaidToAWindowThatIsNotActive) {
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Announcer(form).Say("一");
+  EXPECT_TRUE(form.findChildren<Notice*>().isEmpty());
 }
 
 // While a run lasts, a screen reader is not flooded with every coin's and
