@@ -26,6 +26,8 @@ class PlainLoop {
   }
 
   pa_mainloop_api* api() { return pa_mainloop_get_api(loop_); }
+  // For a test that goes round the loop itself.
+  pa_mainloop* raw() { return loop_; }
 
   // Runs the loop until `done` holds, or it fails (then false).
   bool RunUntil(const std::function<bool()>& done) {

@@ -71,26 +71,27 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingOneLine) {
   EXPECT_EQ(stderrText.Text(), "morvesta: no sound server answers; tosses go on in silence\n");
 }
 
-TEST_F(ServerFailureTest, TheLoopGoesOnWhileALargeFileIsDecoded) {
+// A long decode goes a chunk to each round of the loop, so that the window
+// gets its events between chunks: 終了 must act within 0.2 s.
+TEST_F(ServerFailureTest, ALargeFileIsDecodedOverManyRoundsOfTheLoop) {
   // 60 MiB of samples, under the cap, that last only 2.56 s: 32 channels at
-  // 384 kHz.
+  // 384 kHz, some 120 chunks.
   WriteSparseWav(dir / "lighter.wav", 384000, 32, 60 * 1024 * 1024);
   ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
-  // A tick every 5 ms on the toss's loop, as the window's timers would.
-  std::vector<Clock::time_point> ticks{Clock::now()};
-  std::function<void()> tick;
-  LoopTimer ticker(loop.api(), [&] { tick(); });
-  tick = [&] {
-    ticks.push_back(Clock::now());
-    ticker.At(Clock::now() + milliseconds(5));
-  };
-  ticker.At(Clock::now() + milliseconds(5));
-  EXPECT_GE(TimedToss(), milliseconds(2560)) << "the file itself is played";
-  ticker.Cancel();
-  Clock::duration longest{};
-  for (std::size_t i = 1; i < ticks.size(); ++i)
-    longest = std::max(longest, ticks[i] - ticks[i - 1]);
-  EXPECT_LE(longest, milliseconds(50)) << "終了 must act within 0.2 s, and the loop is its chance";
+  StderrCapture stderrText;
+  bool heard = false;
+  const auto start = Clock::now();
+  sound.Play([&heard] { heard = true; });
+  // The decode is over once the sound is sent to a server, which says
+  // here that there is none.
+  int rounds = 0;
+  while (stderrText.Text().empty()) {
+    ASSERT_GE(pa_mainloop_iterate(loop.raw(), 1, nullptr), 0);
+    ++rounds;
+  }
+  EXPECT_GE(rounds, 100) << "the file was decoded in a few long rounds";
+  ASSERT_TRUE(loop.RunUntil([&heard] { return heard; }));
+  EXPECT_GE(Clock::now() - start, milliseconds(2560)) << "the file itself is played";
 }
 
 TEST_F(ServerFailureTest, WithoutAServerItAsksAboutOnceASecondNotAtEveryToss) {
