@@ -4,90 +4,173 @@ read from its debug log. With the focus left on スタート, the end of a run
 and a run of no trials are both told, as notifications; a bar box reached
 with Tab is read with its row's count and share; the message about a count
 beyond 16 bits is read as it opens.
+
+Only the keys under test are typed, each once the focus is seen, through
+AT-SPI, where it should be. Everything else (a box's text, the focus put
+back on スタート) is done through AT-SPI and read back. Every wait ends on
+what Orca says or on what AT-SPI reports; a step that fails prints what
+Orca logged while it lasted. The whole log is kept in orca-debug.out.
 Usage: orca_e2e.py BINARY, inside a session bus and a private X server."""
 
+import contextlib
 import os
-import pty
 import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-import tty
+
+import pyatspi
 
 import desktop
-from atspi_e2e import find_application
+from atspi_e2e import by_description, find_application, text_of, walk
 from desktop import Program
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LOG = os.path.abspath("orca-debug.out")
+# Deadlines only bound a failure; a passing step ends as soon as its
+# condition holds. Orca takes its time over every event on a busy machine.
+SPEECH_SECONDS = 90
+FOCUS_SECONDS = 30
+# As much of a failed step's log as is printed; the rest is in LOG.
+TAIL_LINES = 400
 
 
 class Orca:
-    """Orca on the session bus, with its own settings and speech server. Its
-    debug log goes to a terminal, which Orca's Python writes line by line
-    rather than in blocks, so that each utterance can be read as it is made;
-    the log is also kept in orca-debug.out beside the test for a look."""
+    """Orca on the session bus, with its own settings and speech server,
+    writing its debug log line by line (see private_orca.py)."""
 
     def __init__(self, home):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                    XDG_RUNTIME_DIR=home)
-        # The test holds the terminal open too: a terminal that nobody holds
-        # reads as ended.
-        self.master, self.slave = pty.openpty()
-        tty.setraw(self.slave)
+        if os.path.exists(LOG):
+            os.remove(LOG)
         self.lines = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        self._log = None
+        self._partial = ""
         self.process = subprocess.Popen(
-            ["orca", "--replace", "--debug-file", os.ttyname(self.slave)], env=env,
+            [sys.executable, os.path.join(HERE, "private_orca.py"), LOG], env=env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _read(self):
-        pending = b""
-        with open("orca-debug.out", "wb") as copy:
-            while True:
-                try:
-                    chunk = os.read(self.master, 65536)
-                except OSError:
-                    return
-                if not chunk:
-                    return
-                copy.write(chunk)
-                pending += chunk
-                *done, pending = pending.split(b"\n")
-                self.lines.extend(line.decode("utf-8", "replace") for line in done)
+        """Takes in the whole lines Orca has written since the last look."""
+        if self._log is None:
+            if not os.path.exists(LOG):
+                return
+            self._log = open(LOG, encoding="utf-8", errors="replace")
+        text = self._partial + self._log.read()
+        *done, self._partial = text.split("\n")
+        self.lines.extend(done)
 
-    def spoken(self):
-        """Everything Orca has said so far."""
-        return [m[1] for line in list(self.lines)
+    def mark(self):
+        """Where the log stands now, for spoken() and tail()."""
+        self._read()
+        return len(self.lines)
+
+    def spoken(self, since=0):
+        """What Orca has said since `since`."""
+        self._read()
+        return [m[1] for line in self.lines[since:]
                 if (m := re.search(r"SPEECH OUTPUT: '([^']*)", line))]
 
-    def wait_to_say(self, pattern, seconds, after=0):
-        """The first utterance from index `after` on that matches `pattern`."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            said = self.spoken()
-            for line in said[after:]:
-                if re.search(pattern, line):
-                    return line
-            time.sleep(0.2)
-        raise AssertionError(f"Orca never said {pattern!r}; it said {self.spoken()[after:]}")
+    def wait_to_say(self, pattern, since):
+        """The first utterance since `since` that matches `pattern`."""
+        deadline = time.monotonic() + SPEECH_SECONDS
+        while True:
+            for said in self.spoken(since):
+                if re.search(pattern, said):
+                    return said
+            if self.process.poll() is not None:
+                raise AssertionError(f"Orca ended ({self.process.returncode}) before it said "
+                                     f"{pattern!r}; it said {self.spoken(since)}")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"Orca did not say {pattern!r} within {SPEECH_SECONDS} s; "
+                                     f"it said {self.spoken(since)}")
+            time.sleep(0.05)
+
+    def tail(self, since):
+        self._read()
+        lines = self.lines[since:]
+        if self._partial:
+            lines = [*lines, self._partial]
+        left_off = max(0, len(lines) - TAIL_LINES)
+        head = f"(the first {left_off} lines of this step are in {LOG})\n" if left_off else ""
+        return head + "\n".join(lines[left_off:])
 
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(timeout=5)
+                self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        os.close(self.slave)
-        self.reader.join(timeout=5)
+        if self._log:
+            self._log.close()
 
 
-def key(*keys):
-    desktop.run("xdotool", "key", "--clearmodifiers", *keys)
-    time.sleep(0.3)
+@contextlib.contextmanager
+def step(orca, what):
+    """A step of the test; if it fails, what Orca logged meanwhile is shown."""
+    since = orca.mark()
+    began = time.monotonic()
+    try:
+        yield since
+    except BaseException:
+        print(f"orca: the step '{what}' failed after {time.monotonic() - began:.1f} s; "
+              f"Orca's log meanwhile:\n{orca.tail(since)}\norca: end of the step's log",
+              file=sys.stderr, flush=True)
+        raise
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"AT-SPI did not report {what} within {seconds} s")
+        time.sleep(0.05)
+
+
+def focused(node):
+    # The state is cached on this side along with the rest of the node.
+    node.clearCache()
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def wait_focused(node, what):
+    wait_for(lambda: focused(node), FOCUS_SECONDS, f"{what} focused")
+
+
+def focus(orca, node, what):
+    """Puts the focus on `node`, unless it is there already, and waits until
+    AT-SPI reports it there and Orca has read it out."""
+    if focused(node):
+        return
+    since = orca.mark()
+    node.queryComponent().grabFocus()
+    wait_focused(node, what)
+    orca.wait_to_say(re.escape(node.name), since)
+
+
+def set_text(box, text, what):
+    box.queryEditableText().setTextContents(text)
+    wait_for(lambda: text_of(box) == text, FOCUS_SECONDS, f"{what} reading {text!r}")
+
+
+def key(name):
+    desktop.run("xdotool", "key", "--clearmodifiers", name)
+
+
+class Window:
+    """The program's controls, as AT-SPI finds them."""
+
+    def __init__(self, app):
+        controls = by_description(app)
+        buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+        self.start, self.exit = buttons["スタート"], buttons["終了"]
+        self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
+        self.first_bar = controls["表が10枚の棒グラフ"]
 
 
 def main():
@@ -95,45 +178,61 @@ def main():
         orca = Orca(home)
         program = None
         try:
-            orca.wait_to_say("Screen reader on", 30)
-            program = Program(sys.argv[1], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-            # A slow start (a sanitizer build) can show the window before
-            # Orca hears of the program; a move of the focus away and back
-            # then tells Orca where it is.
-            find_application("Morvesta")
-            key("Tab", "shift+Tab")
-            orca.wait_to_say("スタート", 30)
+            with step(orca, "Orca starts") as since:
+                orca.wait_to_say("Screen reader on", since)
 
-            # The trial box is set by typing, then the focus goes back to
-            # スタート (Shift+Tab past 硬貨の枚数 and 終了) and stays there.
-            program.type_into(desktop.TRIAL_BOX, "5")
-            key("shift+Tab", "shift+Tab", "shift+Tab")
-            mark = len(orca.spoken())
-            key("space")
-            # Spoken as a notification ("notification 5回の…"), or, when Orca
-            # comes to the focus late, as the button's description.
-            told = orca.wait_to_say("回の試行が終わりました", 30, mark)
-            assert re.match(r"(notification )?5回の試行が終わりました。いちばん多いのは表が", told), told
+            with step(orca, "Orca finds the window"):
+                program = Program(sys.argv[1], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+                window = Window(find_application("Morvesta", seconds=60))
+                wait_focused(window.start, "スタート, focused at the start,")
+                # Orca may have heard of the program only after its window
+                # came up; a move of the focus away and back tells it where
+                # the focus is.
+                focus(orca, window.exit, "終了")
+                focus(orca, window.start, "スタート")
 
-            # Tab from スタート past 終了 and the two boxes to the first bar.
-            mark = len(orca.spoken())
-            key("Tab", "Tab", "Tab", "Tab")
-            bar = orca.wait_to_say(r"表が10枚: ", 10, mark)
-            assert re.search(r"表が10枚: (\d+)回, \d\.\d\d", bar), bar
+            with step(orca, "Space on スタート, a run of 5"):
+                set_text(window.trials, "5", "the trial box")
+                wait_focused(window.start, "スタート")
+                since = orca.mark()
+                key("space")
+                # Spoken as a notification ("notification 5回の…"), or, when
+                # Orca comes to the focus late, as the button's description.
+                told = orca.wait_to_say("回の試行が終わりました", since)
+                assert re.match(r"(notification )?5回の試行が終わりました。いちばん多いのは表が",
+                                told), told
+                wait_for(lambda: text_of(window.trials) == " 5", FOCUS_SECONDS,
+                         "the trial box reading ' 5' at the run's end")
+
+            with step(orca, "Tab from スタート past 終了 and the two boxes to the first bar"):
+                stops = ((window.start, "スタート"), (window.exit, "終了"),
+                         (window.coins, "硬貨の枚数"), (window.trials, "試行回数"),
+                         (window.first_bar, "表が10枚"))
+                for here, here_is in stops[:-1]:
+                    wait_focused(here, here_is)
+                    since = orca.mark()
+                    key("Tab")
+                wait_focused(*stops[-1])
+                bar = orca.wait_to_say(r"表が10枚: ", since)
+                assert re.search(r"表が10枚: (\d+)回, \d\.\d\d", bar), bar
+                window.first_bar.clearCache()
+                assert bar.startswith(window.first_bar.name), (bar, window.first_bar.name)
 
             # A run of no trials is told too, and afresh.
-            program.type_into(desktop.TRIAL_BOX, "abc")
-            key("shift+Tab", "shift+Tab", "shift+Tab")
-            mark = len(orca.spoken())
-            key("Return")
-            orca.wait_to_say("試行はありません", 30, mark)
+            with step(orca, "Return on スタート, a run of none"):
+                set_text(window.trials, "abc", "the trial box")
+                focus(orca, window.start, "スタート")
+                since = orca.mark()
+                key("Return")
+                orca.wait_to_say("試行はありません", since)
 
             # A count beyond 16 bits: the message box is read as it opens.
-            program.type_into(desktop.TRIAL_BOX, "40000")
-            key("shift+Tab", "shift+Tab", "shift+Tab")
-            mark = len(orca.spoken())
-            key("Return")
-            orca.wait_to_say("値が範囲を超えています", 30, mark)
+            with step(orca, "Return on スタート, a count beyond 16 bits"):
+                set_text(window.trials, "40000", "the trial box")
+                focus(orca, window.start, "スタート")
+                since = orca.mark()
+                key("Return")
+                orca.wait_to_say("値が範囲を超えています", since)
             print(f"orca: ok, {told!r} and {bar!r}")
         finally:
             if program:
