@@ -284,10 +284,9 @@ def main():
                 wait_focused(window.start, "スタート")
                 since = orca.mark()
                 key("space")
-                # Spoken as a notification ("notification 5回の…"), or, when
-                # Orca comes to the focus late, as the button's description.
+                # Spoken as a notification ("notification 5回の…").
                 told = orca.wait_to_say("回の試行が終わりました", since)
-                assert re.match(r"(notification )?5回の試行が終わりました。いちばん多いのは表が",
+                assert re.match(r"notification 5回の試行が終わりました。いちばん多いのは表が",
                                 told), told
                 wait_for(lambda: text_of(window.trials) == " 5", FOCUS_SECONDS,
                          "the trial box reading ' 5' at the run's end")
