@@ -2,8 +2,11 @@
 speech going to speech-dispatcher's silent output: what Orca would say is
 read from its debug log. With the focus left on スタート, the end of a run
 and a run of no trials are both told, as notifications; a bar box reached
-with Tab is read with its row's count and share; the message about a count
-beyond 16 bits is read as it opens.
+with Tab is read with its row's count and share; during a run of some 25 s
+each message (the progress about every 10 s, and the end) is spoken within
+2 s of being shown, while the run goes on; the message about a count beyond
+16 bits is read as it opens. Orca's log holds no error that the program's
+events caused: no content it could not speak and no traceback.
 
 Only the keys under test are typed, each once the focus is seen, through
 AT-SPI, where it should be. Everything else (a box's text, the focus put
@@ -13,6 +16,7 @@ Orca logged while it lasted. The whole log is kept in orca-debug.out.
 Usage: orca_e2e.py BINARY, inside a session bus and a private X server."""
 
 import contextlib
+import datetime
 import os
 import re
 import subprocess
@@ -73,6 +77,46 @@ class Orca:
         self._read()
         return [m[1] for line in self.lines[since:]
                 if (m := re.search(r"SPEECH OUTPUT: '([^']*)", line))]
+
+    def spoken_at(self, since=0):
+        """What Orca has said since `since`, each with the time it said it."""
+        self._read()
+        now = datetime.datetime.now()
+        said = []
+        for line in self.lines[since:]:
+            m = re.match(r"(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '([^']*)", line)
+            if not m:
+                continue
+            at = datetime.datetime.combine(
+                now.date(), datetime.datetime.strptime(m[1], "%H:%M:%S.%f").time())
+            if at > now + datetime.timedelta(hours=1):  # said before midnight
+                at -= datetime.timedelta(days=1)
+            said.append((at, m[2]))
+        return said
+
+    def errors(self):
+        """What Orca logged as an error of its own in handling an event: an
+        utterance it could not speak, or a traceback. Orca's own failure to
+        reach a braille display, which this machine has none of, is left
+        out: it comes from Orca's start, not from an event."""
+        self._read()
+        found, block = [], None
+        for line in [*self.lines, self._partial]:
+            if block is not None:
+                if re.match(r"\d\d:\d\d:\d\d\.\d+ - ", line):
+                    if not any("brlapi" in b for b in block):
+                        found.append("\n".join(block))
+                    block = None
+                else:
+                    block.append(line)
+                    continue
+            if "bad content sent to speak" in line:
+                found.append(line)
+            elif line.startswith("Traceback"):
+                block = [line]
+        if block is not None and not any("brlapi" in b for b in block):
+            found.append("\n".join(block))
+        return found
 
     def wait_to_say(self, pattern, since):
         """The first utterance since `since` that matches `pattern`."""
@@ -162,6 +206,49 @@ def key(name):
     desktop.run("xdotool", "key", "--clearmodifiers", name)
 
 
+# A message of a run: its progress, or its end.
+RUN_MESSAGE = re.compile(r"^(\d+回目|\d+回の試行が終わりました。.*|試行はありません。)$")
+
+
+def notices(window_node):
+    """The run's messages that the window holds now. They are its last
+    children, the newest last; a few from the end are enough."""
+    window_node.clearCache()
+    count = window_node.childCount
+    found = []
+    for i in range(max(0, count - 4), count):
+        child = window_node.getChildAtIndex(i)
+        if child is not None and child.getRole() == pyatspi.ROLE_NOTIFICATION:
+            found.append(child.name)
+    return found
+
+
+def hear_run(orca, window, trials, since):
+    """Follows a run that has just been started until its end has been
+    told: when each of its messages first showed, as AT-SPI lists them,
+    and when Orca spoke each, both by the clock. Messages of earlier runs
+    still kept by the window are told apart by their texts."""
+    before = set(notices(window.frame))
+    shown = {}
+    deadline = time.monotonic() + trials * 0.3 + SPEECH_SECONDS
+    ended = f"{trials}回の試行が終わりました。"
+    while True:
+        now = datetime.datetime.now()
+        for name in notices(window.frame):
+            if name not in before and RUN_MESSAGE.match(name):
+                shown.setdefault(name, now)
+        spoken = {}
+        for at, said in orca.spoken_at(since):
+            # "notification 34回目." : Orca ends a sentence of its own.
+            spoken.setdefault(said.removeprefix("notification ").removesuffix("."), at)
+        if any(name.startswith(ended) for name in shown) and all(n in spoken for n in shown):
+            return shown, spoken
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the run's messages {sorted(shown)} were not all spoken; "
+                                 f"Orca said {[said for _, said in orca.spoken_at(since)]}")
+        time.sleep(0.05)
+
+
 class Window:
     """The program's controls, as AT-SPI finds them."""
 
@@ -171,6 +258,7 @@ class Window:
         self.start, self.exit = buttons["スタート"], buttons["終了"]
         self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
         self.first_bar = controls["表が10枚の棒グラフ"]
+        self.frame = app.getChildAtIndex(0)
 
 
 def main():
@@ -196,10 +284,9 @@ def main():
                 wait_focused(window.start, "スタート")
                 since = orca.mark()
                 key("space")
-                # Spoken as a notification ("notification 5回の…"), or, when
-                # Orca comes to the focus late, as the button's description.
+                # Spoken as a notification ("notification 5回の…").
                 told = orca.wait_to_say("回の試行が終わりました", since)
-                assert re.match(r"(notification )?5回の試行が終わりました。いちばん多いのは表が",
+                assert re.match(r"notification 5回の試行が終わりました。いちばん多いのは表が",
                                 told), told
                 wait_for(lambda: text_of(window.trials) == " 5", FOCUS_SECONDS,
                          "the trial box reading ' 5' at the run's end")
@@ -226,6 +313,28 @@ def main():
                 key("Return")
                 orca.wait_to_say("試行はありません", since)
 
+            # A run long enough for two progress messages (one about every
+            # 10 s): each is spoken soon after it shows, while the run goes
+            # on, and the end soon after it shows. A toss takes 0.3 s.
+            with step(orca, "Space on スタート, a run of 80, heard as it goes"):
+                set_text(window.trials, "80", "the trial box")
+                focus(orca, window.start, "スタート")
+                since = orca.mark()
+                key("space")
+                shown, spoken = hear_run(orca, window, 80, since)
+                end = next(name for name in shown if name.startswith("80回の試行"))
+                progress = sorted((at, name) for name, at in shown.items() if name != end)
+                assert len(progress) >= 2, f"a run of 80 showed only {progress} before its end"
+                late = []
+                for name, at in shown.items():
+                    delay = (spoken[name] - at).total_seconds()
+                    print(f"orca: {name!r} spoken {delay:.2f} s after it showed")
+                    if delay > 2:
+                        late.append((name, delay))
+                    if name != end and spoken[name] >= shown[end]:
+                        late.append((name, "only after the run had ended"))
+                assert not late, f"spoken late: {late}"
+
             # A count beyond 16 bits: the message box is read as it opens.
             with step(orca, "Return on スタート, a count beyond 16 bits"):
                 set_text(window.trials, "40000", "the trial box")
@@ -233,6 +342,8 @@ def main():
                 since = orca.mark()
                 key("Return")
                 orca.wait_to_say("値が範囲を超えています", since)
+            errors = orca.errors()
+            assert not errors, "Orca logged errors:\n" + "\n".join(errors)
             print(f"orca: ok, {told!r} and {bar!r}")
         finally:
             if program:
