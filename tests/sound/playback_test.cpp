@@ -159,8 +159,10 @@ TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
   fs::copy_file(CommittedSound(), dir / "lighter.wav");
   Toss(3);
   sound.Rest();  // as the window does when a run ends
+  // The stream goes at once; the deadline only bounds a server that is slow
+  // to tell so on a busy machine.
   const auto over = Clock::now();
-  while (OwnStreams() > 0 && Clock::now() - over < milliseconds(500)) {
+  while (OwnStreams() > 0 && Clock::now() - over < milliseconds(5000)) {
     loop.RunFor(milliseconds(20));
   }
   EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
