@@ -27,7 +27,6 @@
 
 #include "platform/sound/default_tone.h"
 #include "platform/sound/pcm_sound.h"
-#include "platform/sound/sample_format.h"
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_file_lookup.h"
 #include "platform/sound/wav_decoder.h"
@@ -92,11 +91,12 @@ void Write(const fs::path& file, const std::uint8_t* data, std::size_t size) {
   if (!out.flush()) Fail("cannot write " + file.string());
 }
 
-// What the sound server is handed: a format it takes, whole frames, at
-// least one of them, and no more bytes than the cap.
+// What goes on to the sound server: a rate and channel count that the
+// program plays, whole frames, at least one of them, and no more bytes than
+// the cap.
 void RequirePlayable(const PcmSound& sound, const char* what) {
   const auto bytes = sound.samples.size() * sizeof(std::int16_t);
-  if (!PlayableFormat(sound.rate, sound.channels) || sound.samples.empty() ||
+  if (!Playable(sound.rate, sound.channels) || sound.samples.empty() ||
       sound.samples.size() % static_cast<std::size_t>(sound.channels) != 0 ||
       bytes > kMaxDecodedBytes || sound.Length().count() <= 0) {
     Fail(std::string(what) + ": " + std::to_string(sound.rate) + " Hz, " +

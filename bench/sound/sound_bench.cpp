@@ -29,7 +29,7 @@
 
 #include "bench/brief_run.h"
 #include "platform/sound/pcm_sound.h"
-#include "platform/sound/sample_format.h"
+#include "platform/sound/pulse_format.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/plain_loop.h"
@@ -66,7 +66,7 @@ class MinimalClient {
   bool ok() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
 
   void Play(const PcmSound& sound) {
-    const pa_sample_spec format = *morvesta::PlayableFormat(sound.rate, sound.channels);
+    const pa_sample_spec format = *morvesta::PulseFormat(sound.rate, sound.channels);
     pa_stream* stream = pa_stream_new(context_, "floor", &format, nullptr);
     pa_buffer_attr buffer;
     buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize =

@@ -1,5 +1,6 @@
-// A decoded sound held in memory: interleaved 16-bit samples and their
-// format. Says nothing of where the samples came from or how they play.
+// A decoded sound held in memory, interleaved 16-bit samples and their
+// format, and the rule of which formats the program plays. It says nothing
+// of where the samples came from or of the library that plays them.
 #pragma once
 
 #include <chrono>
@@ -19,5 +20,17 @@ struct PcmSound {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(Frames()) * 1'000'000'000 / rate);
   }
 };
+
+// The highest rate and channel count that the program plays. They are
+// PulseAudio's own limits, so that a file the server would refuse is
+// refused as it is read; the PulseAudio output checks at compile time that
+// they still fit.
+inline constexpr int kMaxPlayableRate = 384'000;
+inline constexpr int kMaxPlayableChannels = 32;
+
+// Whether a sound of this rate and channel count is one the program plays.
+constexpr bool Playable(int rate, int channels) {
+  return rate > 0 && rate <= kMaxPlayableRate && channels > 0 && channels <= kMaxPlayableChannels;
+}
 
 }  // namespace morvesta

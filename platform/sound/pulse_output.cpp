@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/sound/sample_format.h"
+#include "platform/sound/pulse_format.h"
 
 namespace morvesta {
 namespace {
@@ -205,7 +205,7 @@ PulseOutput::Outcome PulseOutput::NoServerForAWhile() {
 }
 
 PulseOutput::Outcome PulseOutput::OpenOrReuse() {
-  const std::optional<pa_sample_spec> format = PlayableFormat(sound_->rate, sound_->channels);
+  const std::optional<pa_sample_spec> format = PulseFormat(sound_->rate, sound_->channels);
   pa_channel_map map{};
   if (!format || !pa_channel_map_init_extend(&map, format->channels, PA_CHANNEL_MAP_DEFAULT)) {
     return Over(Result::kRejected);

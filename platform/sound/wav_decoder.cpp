@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/sound/riff_check.h"
-#include "platform/sound/sample_format.h"
 
 namespace morvesta {
 namespace {
@@ -46,7 +45,7 @@ WavDecoding::WavDecoding(const std::filesystem::path& file) {
   if (!sound) return;
   const int container = info.format & SF_FORMAT_TYPEMASK;
   if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) return;
-  if (!PlayableFormat(info.samplerate, info.channels) || info.frames <= 0) return;
+  if (!Playable(info.samplerate, info.channels) || info.frames <= 0) return;
   const auto channels = static_cast<std::size_t>(info.channels);
   if (static_cast<std::uint64_t>(info.frames) >
       kMaxDecodedBytes / sizeof(std::int16_t) / channels) {

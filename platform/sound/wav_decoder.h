@@ -1,7 +1,7 @@
-// Turns a WAV file into samples that the sound server will take, through
-// libsndfile. Anything else (no file, not a WAV, cut off, a format the
-// server cannot play, more samples than kMaxDecodedBytes holds, no memory
-// to hold them) gives nothing.
+// Turns a WAV file into samples that the program plays, through
+// libsndfile. Anything else (no file, not a WAV, cut off, a rate or channel
+// count that Playable refuses, more samples than kMaxDecodedBytes holds, no
+// memory to hold them) gives nothing.
 #pragma once
 
 #include <cstddef>
