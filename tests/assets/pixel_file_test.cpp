@@ -29,8 +29,8 @@ TEST(PixelFile, GivesBackEveryPixelInTheFormItWasCarriedIn) {
 
   const QImage clear = Sample(QImage::Format_ARGB32, true);
   const QByteArray bytes = EncodePixelFile(clear);
-  // 16 bytes of header, four for each pixel.
-  EXPECT_EQ(bytes.size(), 16 + 5 * 3 * 4);
+  // 16 bytes of header, then four for each of the 5 by 3 pixels.
+  EXPECT_EQ(bytes.size(), 76);
   EXPECT_EQ(bytes.left(4), "MVPX");
   const QImage clear_back = DecodePixelFile(bytes);
   EXPECT_EQ(clear_back.format(), QImage::Format_ARGB32_Premultiplied);

@@ -30,7 +30,7 @@ TEST_F(RecordTest, FirstOfAHundredTrialsChangesOnlyItsRow) {
   EXPECT_EQ(Text(N::CountText, 4), " 1");
   EXPECT_EQ(Text(N::ProbBox, 4), "0.01");
   ASSERT_EQ(window[Ref(N::CounterBar, 4)].boxes.size(), 1u);
-  // 4840 / 100 * 1, in the red of ComposeColour(256, 96, 96): 255 + 96 * 256 + 96 * 65536.
+  // 4840 / 100 * 1 wide, in the red of ComposeColour(256, 96, 96), 0x6060FF.
   EXPECT_EQ(window[Ref(N::CounterBar, 4)].boxes[0], (DrawnBox{0, 0, 48.4f, 120, 6316287}));
   std::set<ControlRef> touched;
   for (const Call& call : window.calls()) {
@@ -90,7 +90,10 @@ TEST_F(EngineTest, EveryChangeIsFollowedByARefreshOfThatControl) {
     EXPECT_EQ(calls[i + 1], (Call{Op::Refresh, call.control}))
         << "after: " << ::testing::PrintToString(call);
   }
-  EXPECT_EQ(changes, 33 + 20 * (10 + 10 + 4));
+  // The reset before the run: a count, a bar and a share in each of the
+  // eleven rows (33). Each of the twenty tosses: ten coins blanked, ten
+  // shown, then the toss count and one row's count, bar and share (24).
+  EXPECT_EQ(changes, 513);
 }
 
 TEST_F(EngineTest, DefaultRunTossesTenCoinsAHundredTimes) {

@@ -163,10 +163,10 @@ TEST(FormatHundredths, MatchesExactRoundingOfEveryShare) {
 }
 
 TEST(ComposeColour, ClampsEachComponent) {
-  EXPECT_EQ(ComposeColour(256, 96, 96), 255u + 96u * 256u + 96u * 65536u);
+  EXPECT_EQ(ComposeColour(256, 96, 96), 0x6060FFu);
   EXPECT_EQ(ComposeColour(0, 0, 0), 0u);
-  EXPECT_EQ(ComposeColour(255, 255, 255), 16777215u);
-  EXPECT_EQ(ComposeColour(-5, 300, 1), 0u + 255u * 256u + 65536u);
+  EXPECT_EQ(ComposeColour(255, 255, 255), 0xFFFFFFu);
+  EXPECT_EQ(ComposeColour(-5, 300, 1), 0x01FF00u);
 }
 
 TEST(Floor, OfTwiceARandomNumberIsAFace) {

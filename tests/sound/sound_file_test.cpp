@@ -301,7 +301,7 @@ TEST_F(SoundFileTest, CacheReadsAgainOnlyWhenSizeOrTimeChanges) {
   fs::last_write_time(file, stamp + std::chrono::seconds(1));
   const auto third = cache.Get(file);
   ASSERT_TRUE(third);
-  EXPECT_EQ(third->Frames(), 44100u * 150 / 1000);
+  EXPECT_EQ(third->Frames(), 6615u);  // 150 ms at 44100 Hz
 
   // A broken file gives nothing, a good one again gives sound.
   WriteBytes(file, "broken");
