@@ -5,9 +5,7 @@
 find_package(PkgConfig REQUIRED)
 include(GNUInstallDirs)
 # Global, since assets/ draws the sound file with libsndfile too.
-if(NOT TARGET PkgConfig::SNDFILE)
-  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
-endif()
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
 
 cmake_path(SET morvesta_sound_root NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../..")
 add_library(morvesta_sound_decoding STATIC
