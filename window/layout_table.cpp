@@ -99,6 +99,17 @@ constexpr std::array<ControlRow, 71> kControls{{
 }};
 // clang-format on
 
+// The table holds a control for each element of the window's arrays.
+constexpr int Elements(ControlName name) {
+  int count = 0;
+  for (const ControlRow& row : kControls) count += row.address.name == name;
+  return count;
+}
+static_assert(Elements(N::CoinPic) == kCoinBoxes);
+static_assert(Elements(N::CountText) == kTallyRows);
+static_assert(Elements(N::ProbBox) == kTallyRows);
+static_assert(Elements(N::CounterBar) == kTallyRows);
+
 constexpr std::array<CaptionRow, 2> kCaptions{{
     {{N::Label1}, {N::maisu}},
     {{N::Label3, 11}, {N::AutoTrialNum}},

@@ -1,5 +1,6 @@
-// The window's layout as data: every control with its kind, container, address,
-// place and size in twips, text, colours and settings, in stored order.
+// Holds the window's layout as data: every control with its kind, container,
+// address, place and size in twips, text, colours and settings, in stored
+// order.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "window/toolkit_texts.h"
+#include "window/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

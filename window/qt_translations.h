@@ -1,6 +1,7 @@
-// Qt's own texts in the window's language: the boxes' context menu (元に戻す,
-// 貼り付け, すべてを選択, ...) and the message box's button come from Qt, not
-// from the layout, and are English unless Qt's Japanese catalogue is loaded.
+// Puts Qt's own texts in the window's language. The boxes' context menu
+// (元に戻す, 貼り付け, すべてを選択, ...) and the message box's button come
+// from Qt, not from the layout, and are English unless Qt's Japanese
+// catalogue is loaded.
 #pragma once
 
 namespace morvesta {
