@@ -27,7 +27,7 @@ FormWidgets Build(QWidget& form) {
   // Without this, every label measures itself in Qt's default font, loading
   // faces it never draws with, and is drawn in another.
   form.setFont(QApplication::font());
-  UseJapaneseToolkitTexts();
+  UseJapaneseQtTranslations();
   InstallAccessibility();
   const layout::FormRow& row = layout::Form1Row();
   form.setWindowTitle(ToQString(row.caption));

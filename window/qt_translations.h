@@ -10,6 +10,6 @@ namespace morvesta {
 // qt6-translations-l10n) from Qt's translations folder, whatever the
 // desktop's locale. Safe to call again; false if the catalogue is missing,
 // and the texts stay English then.
-bool UseJapaneseToolkitTexts();
+bool UseJapaneseQtTranslations();
 
 }  // namespace morvesta

@@ -38,7 +38,8 @@ QStringList ContextMenuOf(QLineEdit* box) {
 using QtTranslationsTest = FormTest;
 
 TEST_F(QtTranslationsTest, QtsJapaneseCatalogueIsLoaded) {
-  EXPECT_TRUE(UseJapaneseToolkitTexts()) << "qtbase_ja.qm, from qt6-translations-l10n, is missing";
+  EXPECT_TRUE(UseJapaneseQtTranslations())
+      << "qtbase_ja.qm, from qt6-translations-l10n, is missing";
 }
 
 TEST_F(QtTranslationsTest, EitherBoxsContextMenuIsInJapanese) {
