@@ -25,8 +25,6 @@ constexpr ControlRef CoinSample(int i) {
 constexpr ControlRef AutoTrialNum{ControlName::AutoTrialNum};
 constexpr ControlRef maisu{ControlName::maisu};
 
-constexpr int kRows = 11;  // 0 to 10 heads
-constexpr int kCoinBoxes = 10;
 constexpr int kBlankSample = 2;
 
 }  // namespace
@@ -80,7 +78,7 @@ void Experiment::Resume() {
 
 void Experiment::ResetTally() {
   TrialsDone = 0;
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < kTallyRows; ++i) {
     HeadTally[i] = 0;
     window_.SetCaption(CountText(i), PlainIntText(HeadTally[i]));
     window_.Refresh(CountText(i));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/run_coroutine.h"
+#include "platform/controls.h"
 #include "platform/uniform_random.h"
 #include "platform/window_ops.h"
 
@@ -34,11 +35,11 @@ class Experiment {
   void RecordTrial();
 
   // The state, read and written directly by the procedures above and shown
-  // as it stands by the window. Slot 10 of CoinFace and slot 11 of
-  // HeadTally are never used and stay 0.
-  std::array<std::int16_t, 11> CoinFace{};  // 1 heads, 0 tails
+  // as it stands by the window. Each array has one slot more than the
+  // window has coins or rows; that last slot is never used and stays 0.
+  std::array<std::int16_t, kCoinBoxes + 1> CoinFace{};  // 1 heads, 0 tails
   std::int16_t TrialsDone = 0;
-  std::array<std::int16_t, 12> HeadTally{};  // slot k: trials with k heads
+  std::array<std::int16_t, kTallyRows + 1> HeadTally{};  // slot k: trials with k heads
   std::int16_t TrialsPlanned = 0;
 
  private:

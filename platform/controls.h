@@ -40,6 +40,12 @@ enum class ControlName : std::uint8_t {
 #undef MORVESTA_CONTROL_ENUMERATOR
 };
 
+// How many elements the two control arrays of the window have: a coin box
+// (CoinPic) for each coin a toss can throw, and a tally row (CountText,
+// ProbBox, CounterBar) for each number of heads from none to every coin.
+inline constexpr int kCoinBoxes = 10;
+inline constexpr int kTallyRows = kCoinBoxes + 1;
+
 struct ControlRef {
   ControlName name;
   std::int16_t index = -1;  // -1 for a control that is not an element of an array

@@ -1,5 +1,5 @@
-// The faces the window asks for: a Japanese proportional Gothic as the
-// default for every control, and a fixed-pitch Gothic for the tally.
+// Chooses the faces the window is drawn in: a Japanese proportional Gothic
+// for every control, and a fixed-pitch Gothic for the tally.
 #pragma once
 
 #include <QFont>

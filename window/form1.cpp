@@ -8,12 +8,12 @@
 
 #include "assets/coin_pictures.h"
 #include "platform/overflow.h"
-#include "window/accessibility.h"
+#include "window/accessibility/widget_roles.h"
 #include "window/fonts.h"
 #include "window/layout_table.h"
-#include "window/placement.h"
-#include "window/qt_text.h"
-#include "window/toolkit_texts.h"
+#include "window/qt_translations.h"
+#include "window/to_qstring.h"
+#include "window/window_placement.h"
 
 namespace morvesta {
 namespace {
@@ -27,7 +27,7 @@ FormWidgets Build(QWidget& form) {
   // Without this, every label measures itself in Qt's default font, loading
   // faces it never draws with, and is drawn in another.
   form.setFont(QApplication::font());
-  UseJapaneseToolkitTexts();
+  UseJapaneseQtTranslations();
   InstallAccessibility();
   const layout::FormRow& row = layout::Form1Row();
   form.setWindowTitle(ToQString(row.caption));
@@ -66,9 +66,7 @@ Form1::Form1(SoundPlayer& sound)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       widgets_(Build(*this)),
-      guard_(widgets_.At<QPushButton>({ControlName::ExitButton}),
-             {widgets_.At<QLineEdit>({ControlName::maisu}),
-              widgets_.At<QLineEdit>({ControlName::AutoTrialNum})}),
+      guard_(widgets_.At<QPushButton>({ControlName::ExitButton}), widgets_.All<QLineEdit>()),
       sound_(sound),
       ops_(widgets_, sound, guard_),
       experiment_(ops_, random_),
@@ -106,7 +104,7 @@ void Form1::RunEnded(std::exception_ptr stopped) {
   // The end is told before the coins and bars catch up with the run: a
   // screen reader then has it ahead of their changes, not a second behind.
   if (!overflowed) {
-    narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<11>());
+    narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<kTallyRows>());
   }
   ops_.RunEnded();
   if (overflowed) {

@@ -1,4 +1,4 @@
-// The program's only window: built from the layout table, it owns the
+// Form1 is the program's only window: built from the layout table, it owns the
 // experiment and wires the two buttons. The run is the engine's; the toss
 // sound is whatever player the caller hands in.
 #pragma once
@@ -9,10 +9,10 @@
 #include "engine/experiment.h"
 #include "platform/sound/sound_player.h"
 #include "platform/uniform_random.h"
+#include "window/accessibility/run_narrator.h"
 #include "window/form_builder.h"
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
-#include "window/run_narrator.h"
 
 namespace morvesta {
 

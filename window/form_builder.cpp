@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "window/enter_key.h"
+#include "window/enter_presses_button.h"
 #include "window/fonts.h"
-#include "window/qt_text.h"
+#include "window/to_qstring.h"
 
 namespace morvesta {
 namespace {

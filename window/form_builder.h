@@ -13,12 +13,13 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
+#include "window/coin_samples.h"
 #include "window/image_box.h"
 #include "window/layout_table.h"
 #include "window/picture_box.h"
-#include "window/sample_pictures.h"
 
 namespace morvesta {
 
@@ -55,6 +56,17 @@ class FormWidgets {
                               T::staticMetaObject.className());
     }
     return widget;
+  }
+
+  // Every control built as a T, or as a class derived from it, in the
+  // order of the addresses.
+  template <typename T>
+  std::vector<T*> All() const {
+    std::vector<T*> found;
+    for (const auto& [address, widget] : byAddress_) {
+      if (T* built = qobject_cast<T*>(widget)) found.push_back(built);
+    }
+    return found;
   }
 
   // Every control with its address, in the order of the addresses.

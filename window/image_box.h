@@ -1,4 +1,4 @@
-// A box that shows one picture, either at its own size from the top-left
+// Shows one picture in a box, either at its own size from the top-left
 // corner or stretched to the box. Pictures are shared handles; the box only
 // reads them.
 #pragma once

@@ -1,7 +1,5 @@
 #include "window/layout_table.h"
 
-#include <array>
-
 namespace morvesta::layout {
 namespace {
 
@@ -23,7 +21,7 @@ struct S {
 using N = ControlName;
 
 // clang-format off
-constexpr std::array<ControlRow, 71> kControls{{
+constexpr ControlRow kControls[] = {
     // kind         container  address          left  top width height text                  back     fore         flags                        tab picture description
     {K::Frame,      kOnForm,   {N::Frame3},          120, 1260, 7035, 3255, "",                    kDef,    kDef,        0,                            11, S::None,  "集計"},
     {K::PictureBox, N::Frame3, {N::CounterBar, 0},  1860,  480, 4900,  180, "",                    kWhite,  kDef,        0,                            22, S::None,  "表が0枚の棒グラフ"},
@@ -96,13 +94,24 @@ constexpr std::array<ControlRow, 71> kControls{{
     {K::ImageBox,   kOnForm,   {N::CoinSample, 0},  8580, 1440,  480,  480, "",                    kDef,    kDef,        kStretch,                     -1, S::Heads, "表の見本"},
     {K::Label,      kOnForm,   {N::Label6},         7440, 4380, 2355,  195, "© 2026 Morvesta",     kDef,    kDarkBlue,   0,                             0, S::None,  ""},
     {K::ImageBox,   kOnForm,   {N::CoinSample, 2},   180, 6360,  615,  615, "",                    kDef,    kDef,        kStretch,                     -1, S::Blank, "空白の見本"},
-}};
+};
 // clang-format on
 
-constexpr std::array<CaptionRow, 2> kCaptions{{
+// The table holds a control for each element of the window's arrays.
+constexpr int Elements(ControlName name) {
+  int count = 0;
+  for (const ControlRow& row : kControls) count += row.address.name == name;
+  return count;
+}
+static_assert(Elements(N::CoinPic) == kCoinBoxes);
+static_assert(Elements(N::CountText) == kTallyRows);
+static_assert(Elements(N::ProbBox) == kTallyRows);
+static_assert(Elements(N::CounterBar) == kTallyRows);
+
+constexpr CaptionRow kCaptions[] = {
     {{N::Label1}, {N::maisu}},
     {{N::Label3, 11}, {N::AutoTrialNum}},
-}};
+};
 
 constexpr FormRow kForm{"Morvesta", 1110, 1395, 9960, 4680, 0x00C0C0C0};
 

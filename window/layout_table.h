@@ -1,5 +1,6 @@
-// The window's layout as data: every control with its kind, container, address,
-// place and size in twips, text, colours and settings, in stored order.
+// Holds the window's layout as data: every control with its kind, container,
+// address, place and size in twips, text, colours and settings, in stored
+// order.
 #pragma once
 
 #include <cstdint>
@@ -61,11 +62,11 @@ struct CaptionRow {
   ControlRef box;
 };
 
-// All 71 controls: the window's own in order, each frame's contents right
-// after the frame.
+// Every control of the window: the window's own in order, each frame's
+// contents right after the frame.
 std::span<const ControlRow> Form1Controls();
 
-// The captions of the two text boxes.
+// The caption of each text box.
 std::span<const CaptionRow> Form1Captions();
 
 }  // namespace morvesta::layout

@@ -2,9 +2,9 @@
 #include <QApplication>
 
 #include "platform/sound/toss_sound.h"
-#include "window/desktop_entry.h"
 #include "window/form1.h"
-#include "window/pulse_loop.h"
+#include "window/pulse_mainloop_on_qt.h"
+#include "window/x11_desktop_entry.h"
 
 #ifndef MORVESTA_APP_ID
 #error "MORVESTA_APP_ID must name the desktop entry, as in io.github.morvesta.Morvesta"

@@ -1,4 +1,4 @@
-// A surface the program draws bars on: what is drawn is kept in a memory
+// Gives the program a surface to draw bars on: what is drawn is kept in a memory
 // image of its inner area, so it survives being covered. Drawing is in twips
 // and reaches the screen at the next Refresh.
 #pragma once

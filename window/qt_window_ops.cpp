@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "window/qt_text.h"
+#include "window/to_qstring.h"
 
 namespace morvesta {
 

@@ -1,11 +1,11 @@
-// The window operations on the real Qt widgets: texts, captions, pictures,
-// bar drawing and repaints, and the toss sound, whose end comes to the
-// window as an event of its own. Which widget answers to which
-// address comes from the builder; the run itself is Form1's.
+// Carries out the window operations on the real Qt widgets: texts,
+// captions, pictures, bar drawing and repaints, and the toss sound, whose
+// end comes to the window as an event of its own. Which widget answers to
+// which address comes from the builder; the run itself is Form1's.
 //
 // During a run, what a screen reader hears of the coins and bars is brought
 // up to date when the run ends (a bar with the focus at once): every toss
-// changes ten coins and eleven shares, and that many events a trial flood a
+// changes every coin and every share, and that many events a trial flood a
 // screen reader until it drops what the run's narrator says.
 #pragma once
 
@@ -14,9 +14,9 @@
 
 #include "platform/sound/sound_player.h"
 #include "platform/window_ops.h"
+#include "window/accessibility/spoken_bars.h"
 #include "window/form_builder.h"
 #include "window/run_guard.h"
-#include "window/tally_readings.h"
 
 namespace morvesta {
 

@@ -12,7 +12,7 @@
 
 #include <QObject>
 #include <QString>
-#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -22,8 +22,10 @@ namespace morvesta {
 
 class RunGuard final : public QObject {
  public:
-  RunGuard(QWidget* exitButton, std::initializer_list<QLineEdit*> boxes)
-      : exitButton_(exitButton), boxes_(boxes) {}
+  // `boxes` are every text box of the window, all of them locked during a
+  // run.
+  RunGuard(QWidget* exitButton, std::vector<QLineEdit*> boxes)
+      : exitButton_(exitButton), boxes_(std::move(boxes)) {}
 
   // A run begins or ends. Both discard whatever the input method was
   // composing, so that nothing of it is left over to land in a box later.

@@ -27,7 +27,7 @@
 #include "platform/sound/sound_player.h"
 #include "window/form1.h"
 #include "window/layout_table.h"
-#include "window/qt_text.h"
+#include "window/to_qstring.h"
 
 extern char** environ;
 

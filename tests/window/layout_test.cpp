@@ -247,6 +247,8 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
       {At<QLineEdit>(N::AutoTrialNum), "試行回数", QAccessible::EditableText},
       {At<ImageBox>(N::CoinPic, 0), "硬貨1", QAccessible::Graphic},
       {At<ImageBox>(N::CoinPic, 9), "硬貨10", QAccessible::Graphic},
+      {At<QFrame>(N::Frame1), "操作", QAccessible::Grouping},
+      {At<QFrame>(N::Frame3), "集計", QAccessible::Grouping},
   };
   for (const Case& test : cases) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(test.widget);
@@ -254,6 +256,7 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
     EXPECT_EQ(a->text(QAccessible::Description), test.description);
     EXPECT_EQ(a->role(), test.role) << test.description.toStdString();
   }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&form)->role(), QAccessible::Window);
   // Labels are read by their text, which an accessible name would hide.
   for (QLabel* label : {At<QLabel>(N::CountText, 4), At<QLabel>(N::Label1)}) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());

@@ -9,8 +9,8 @@
 #include <array>
 
 #include "tests/window/form_fixture.h"
-#include "window/announcer.h"
-#include "window/run_narrator.h"
+#include "window/accessibility/announcer.h"
+#include "window/accessibility/run_narrator.h"
 
 namespace morvesta::testing {
 namespace {
@@ -147,49 +147,56 @@ TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
   auto reading = [this](int k) {
     return QAccessible::queryAccessibleInterface(At(N::CounterBar, k))->text(QAccessible::Name);
   };
-  auto shown = [this](int k) {
-    return QString("表が%1枚: %2回, %3")
-        .arg(k)
-        .arg(At<QLabel>(N::CountText, k)->text().trimmed(), At<QLabel>(N::ProbBox, k)->text());
+  const QStringList untouched{
+      "表が0枚: 0回, 0.00", "表が1枚: 0回, 0.00", "表が2枚: 0回, 0.00",  "表が3枚: 0回, 0.00",
+      "表が4枚: 0回, 0.00", "表が5枚: 0回, 0.00", "表が6枚: 0回, 0.00",  "表が7枚: 0回, 0.00",
+      "表が8枚: 0回, 0.00", "表が9枚: 0回, 0.00", "表が10枚: 0回, 0.00",
   };
-  std::array<QString, 11> before;
-  for (int k = 0; k <= 10; ++k) before[k] = reading(k);
   Type(At<QLineEdit>(N::AutoTrialNum), "6");
-  int reached = -1;
   sound.during = [&] {
-    // Three trials recorded, the fourth tossed: some row has a count.
+    // Three trials recorded, the fourth tossed: two of the three had six
+    // heads, one had seven, and no bar has been read anew.
     if (sound.plays != 4) return;
+    EXPECT_EQ(At<QLabel>(N::CountText, 6)->text(), " 2");
     for (int k = 0; k <= 10; ++k) {
-      if (k != reached && reading(k) != before[k]) ADD_FAILURE() << "bar " << k << " followed";
-      if (reached < 0 && At<QLabel>(N::CountText, k)->text().trimmed() != "0") reached = k;
+      EXPECT_EQ(reading(k), untouched[k]) << "bar " << k << " followed";
     }
-    ASSERT_GE(reached, 0);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(At(N::CoinPic, i)->accessibleName(), "なし") << i;
-    At(N::CounterBar, reached)->setFocus();
-    EXPECT_EQ(reading(reached), shown(reached));
-    EXPECT_NE(reading(reached), before[reached]);
+    At(N::CounterBar, 6)->setFocus();
+    EXPECT_EQ(reading(6), "表が6枚: 2回, 0.33");
+    EXPECT_EQ(reading(7), "表が7枚: 0回, 0.00");
   };
   StartAndWait();
   EXPECT_EQ(sound.plays, 6);
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(reading(k), shown(k)) << k;
+  const QStringList after{
+      "表が0枚: 0回, 0.00", "表が1枚: 0回, 0.00", "表が2枚: 0回, 0.00",  "表が3枚: 0回, 0.00",
+      "表が4枚: 1回, 0.17", "表が5枚: 0回, 0.00", "表が6枚: 4回, 0.67",  "表が7枚: 1回, 0.17",
+      "表が8枚: 0回, 0.00", "表が9枚: 0回, 0.00", "表が10枚: 0回, 0.00",
+  };
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(reading(k), after[k]) << k;
   EXPECT_NE(At(N::CoinPic, 0)->accessibleName(), "なし");
 }
 
 TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
   Type(At<QLineEdit>(N::AutoTrialNum), "7");
   StartAndWait();
-  int total = 0;
+  struct Read {
+    const char* name;
+    int value;
+  };
+  const Read reads[] = {
+      {"表が0枚: 0回, 0.00", 0}, {"表が1枚: 0回, 0.00", 0},  {"表が2枚: 0回, 0.00", 0},
+      {"表が3枚: 0回, 0.00", 0}, {"表が4枚: 2回, 0.29", 2},  {"表が5枚: 0回, 0.00", 0},
+      {"表が6枚: 4回, 0.57", 4}, {"表が7枚: 1回, 0.14", 1},  {"表が8枚: 0回, 0.00", 0},
+      {"表が9枚: 0回, 0.00", 0}, {"表が10枚: 0回, 0.00", 0},
+  };
   for (int k = 0; k <= 10; ++k) {
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(At(N::CounterBar, k));
-    const QString count = At<QLabel>(N::CountText, k)->text().trimmed();
-    const QString share = At<QLabel>(N::ProbBox, k)->text();
-    EXPECT_EQ(bar->text(QAccessible::Name), QString("表が%1枚: %2回, %3").arg(k).arg(count, share));
+    EXPECT_EQ(bar->text(QAccessible::Name), QString::fromUtf8(reads[k].name));
     ASSERT_TRUE(bar->valueInterface());
-    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), count.toInt());
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), reads[k].value) << k;
     EXPECT_EQ(bar->role(), QAccessible::Chart);
-    total += count.toInt();
   }
-  EXPECT_EQ(total, 7);
   // The next run's reset is read at once.
   Type(At<QLineEdit>(N::AutoTrialNum), "0");
   StartAndWait();

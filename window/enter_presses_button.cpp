@@ -1,4 +1,4 @@
-#include "window/enter_key.h"
+#include "window/enter_presses_button.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-// libpulse's main loop interface served by Qt's event loop, so that the
-// toss sound talks to its server while the window goes on with its events:
-// a QSocketNotifier for each of libpulse's file descriptors, a timer for
-// each of its time events and a zero timer for each of its deferred calls.
-// It works with whichever event dispatcher Qt runs on.
+// Serves libpulse's main loop interface from Qt's event loop, so that the
+// toss sound talks to its server while the window goes on with its events.
+// Each of libpulse's file descriptors gets a QSocketNotifier, each of its
+// time events a timer and each of its deferred calls a zero timer, so it
+// works with whichever event dispatcher Qt runs on.
 #pragma once
 
 #include <pulse/mainloop-api.h>

@@ -1,4 +1,4 @@
-#include "window/sample_pictures.h"
+#include "window/coin_samples.h"
 
 #include "assets/coin_pictures.h"
 #include "window/image_box.h"

@@ -1,4 +1,4 @@
-#include "window/toolkit_texts.h"
+#include "window/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -6,7 +6,7 @@
 
 namespace morvesta {
 
-bool UseJapaneseToolkitTexts() {
+bool UseJapaneseQtTranslations() {
   static const bool loaded = [] {
     // Owned by the application, so that it lasts as long as the texts do.
     auto* translator = new QTranslator(QCoreApplication::instance());

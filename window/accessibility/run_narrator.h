@@ -1,7 +1,6 @@
 // Tells a screen reader how a run goes, wherever the focus is: now and then
 // how far the run has come, and at the end what it produced, each message a
-// notification of its own (see Announcer). Nothing of it is seen on screen,
-// and no control reads any differently for it.
+// notification of its own (Announcer says how).
 #pragma once
 
 #include <QObject>
@@ -12,7 +11,7 @@
 #include <functional>
 #include <span>
 
-#include "window/announcer.h"
+#include "window/accessibility/announcer.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
-// Where the window opens: the layout's corner, unless the window would not
-// fit on the screen there. Only X11 heeds it; on Wayland the compositor
+// Decides where the window opens: at the layout's corner, unless the window
+// would not fit on the screen there. Only X11 heeds it; on Wayland the compositor
 // places every window itself and Qt ignores the position.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "window/announcer.h"
+#include "window/accessibility/announcer.h"
 
 #include <QAccessible>
 #include <QTimer>

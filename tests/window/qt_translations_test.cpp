@@ -1,6 +1,6 @@
 // Qt's own texts as the user meets them in the window: a right click on
 // either box opens Qt's context menu, and its items are Japanese.
-#include "window/toolkit_texts.h"
+#include "window/qt_translations.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -35,13 +35,14 @@ QStringList ContextMenuOf(QLineEdit* box) {
   return texts;
 }
 
-using ToolkitTextsTest = FormTest;
+using QtTranslationsTest = FormTest;
 
-TEST_F(ToolkitTextsTest, QtsJapaneseCatalogueIsLoaded) {
-  EXPECT_TRUE(UseJapaneseToolkitTexts()) << "qtbase_ja.qm, from qt6-translations-l10n, is missing";
+TEST_F(QtTranslationsTest, QtsJapaneseCatalogueIsLoaded) {
+  EXPECT_TRUE(UseJapaneseQtTranslations())
+      << "qtbase_ja.qm, from qt6-translations-l10n, is missing";
 }
 
-TEST_F(ToolkitTextsTest, EitherBoxsContextMenuIsInJapanese) {
+TEST_F(QtTranslationsTest, EitherBoxsContextMenuIsInJapanese) {
   for (QLineEdit* box :
        {At<QLineEdit>(ControlName::maisu), At<QLineEdit>(ControlName::AutoTrialNum)}) {
     SCOPED_TRACE(box->objectName().toStdString());

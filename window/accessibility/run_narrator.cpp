@@ -1,4 +1,4 @@
-#include "window/run_narrator.h"
+#include "window/accessibility/run_narrator.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Where the window opens: at the layout's place where it fits there, moved
 // just enough where it does not, and on a small screen with every box and
 // button of Frame1 in reach.
-#include "window/placement.h"
+#include "window/window_placement.h"
 
 #include <QScreen>
 #include <vector>

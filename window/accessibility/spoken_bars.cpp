@@ -1,13 +1,13 @@
-#include "window/tally_readings.h"
+#include "window/accessibility/spoken_bars.h"
 
 #include <QApplication>
 
 namespace morvesta {
 
 TallyReadings::TallyReadings(const FormWidgets& widgets) : widgets_(widgets) {
-  for (int row = 0; row <= 10; ++row) Read(row);
+  for (int row = 0; row < kTallyRows; ++row) Read(row);
   focus_ = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
-    for (int row = 0; row <= 10; ++row) {
+    for (int row = 0; row < kTallyRows; ++row) {
       if (behind_[row] && now == Bar(row)) Read(row);
     }
   });
@@ -27,7 +27,7 @@ void TallyReadings::CaptionChanged(ControlRef label, bool running) {
 }
 
 void TallyReadings::CatchUp() {
-  for (int row = 0; row <= 10; ++row) {
+  for (int row = 0; row < kTallyRows; ++row) {
     if (behind_[row]) Read(row);
   }
 }

@@ -1,10 +1,11 @@
-#include "window/accessibility.h"
+#include "window/accessibility/widget_roles.h"
 
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QLabel>
 
-#include "window/announcer.h"
+#include "window/accessibility/announcer.h"
 #include "window/image_box.h"
 #include "window/picture_box.h"
 
@@ -66,7 +67,7 @@ class LabelAccessible final : public QAccessibleWidget, public QAccessibleTextIn
 // it exists.
 class ImageBoxAccessible final : public QAccessibleWidget {
  public:
-  explicit ImageBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
+  explicit ImageBoxAccessible(ImageBox* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
 
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
@@ -106,25 +107,23 @@ class NoticeAccessible final : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* RoleFor(const QString& className, QObject* object) {
-  if (!object || !object->isWidgetType()) return nullptr;
-  auto* widget = static_cast<QWidget*>(object);
-  if (className == QLatin1String("morvesta::ImageBox")) return new ImageBoxAccessible(widget);
-  if (className == QLatin1String("morvesta::Notice")) {
-    return new NoticeAccessible(static_cast<Notice*>(widget));
-  }
-  if (className == QLatin1String("morvesta::PictureBox")) {
-    return new BarAccessible(static_cast<PictureBox*>(widget));
-  }
-  if (className == QLatin1String("QLabel"))
-    return new LabelAccessible(static_cast<QLabel*>(widget));
-  // The only plain frames are the three that group the window's controls.
-  if (className == QLatin1String("QFrame")) {
-    return new QAccessibleWidget(widget, QAccessible::Grouping);
+// Qt asks once for each class of `object`, from its own class up to
+// QObject, until a factory answers; the answer goes by what `object` is,
+// so the first question settles it.
+QAccessibleInterface* RoleFor(const QString&, QObject* object) {
+  if (auto* box = qobject_cast<ImageBox*>(object)) return new ImageBoxAccessible(box);
+  if (auto* notice = qobject_cast<Notice*>(object)) return new NoticeAccessible(notice);
+  if (auto* bar = qobject_cast<PictureBox*>(object)) return new BarAccessible(bar);
+  if (auto* label = qobject_cast<QLabel*>(object)) return new LabelAccessible(label);
+  // The only plain frames are the three that group the window's controls;
+  // a bar box and a label are frames too, and were answered above.
+  if (object && object->metaObject() == &QFrame::staticMetaObject) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
   }
   // The window itself, a plain widget at the top.
-  if (className == QLatin1String("QWidget") && widget->isWindow()) {
-    return new QAccessibleWidget(widget, QAccessible::Window);
+  if (object && object->metaObject() == &QWidget::staticMetaObject) {
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->isWindow()) return new QAccessibleWidget(widget, QAccessible::Window);
   }
   return nullptr;
 }

@@ -1,7 +1,7 @@
 // libpulse's main loop on Qt's: file descriptors, timers and deferred calls
 // as libpulse uses them, freeing included, and the real toss sound played
 // through it while the window's loop goes on.
-#include "window/pulse_loop.h"
+#include "window/pulse_mainloop_on_qt.h"
 
 #include <gtest/gtest.h>
 #include <pulse/timeval.h>

@@ -1,6 +1,6 @@
-// What a screen reader hears of each bar box: its row, the row's count and
-// its share, as the row's labels show them ("表が6枚: 4回, 0.80"), kept
-// current as the labels change.
+// Gives each bar box what a screen reader hears of it: its row, the row's
+// count and its share, as the row's labels show them ("表が6枚: 4回, 0.80"),
+// and keeps it current as the labels change.
 //
 // While a run lasts, only the bar with the focus follows its row at once;
 // any other catches up when the focus comes to it, or when the run ends
@@ -36,7 +36,7 @@ class TallyReadings {
   void Read(int row);
 
   const FormWidgets& widgets_;
-  std::array<bool, 11> behind_{};
+  std::array<bool, kTallyRows> behind_{};
   QMetaObject::Connection focus_;
 };
 

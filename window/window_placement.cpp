@@ -1,4 +1,4 @@
-#include "window/placement.h"
+#include "window/window_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "window/pulse_loop.h"
+#include "window/pulse_mainloop_on_qt.h"
 
 #include <pulse/timeval.h>
 #include <sys/time.h>

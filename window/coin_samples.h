@@ -1,5 +1,5 @@
-// The three coin pictures as the window's boxes hold them: heads, tails and
-// blank, made once at start-up.
+// Makes the three sample coins that the window's coin boxes show: heads (表),
+// tails (裏) and blank. They are made once at start-up and shared.
 #pragma once
 
 #include "assets/coin_picture.h"

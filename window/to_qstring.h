@@ -1,5 +1,5 @@
-// The program keeps its texts as UTF-8 in std::string_view; Qt wants them
-// as QString.
+// Turns the program's texts, which it keeps as UTF-8 in std::string_view,
+// into the QString that Qt wants.
 #pragma once
 
 #include <QString>

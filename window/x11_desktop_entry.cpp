@@ -1,4 +1,4 @@
-#include "window/desktop_entry.h"
+#include "window/x11_desktop_entry.h"
 
 #include <xcb/xcb.h>
 
