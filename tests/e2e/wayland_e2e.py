@@ -7,7 +7,7 @@ screen reader would. With --gnome, on mutter, the window is also asked to
 grow, by GNOME's keys and by the maximize button of the title bar Qt draws
 there, and stays as it is.
 Usage: wayland_e2e.py BINARY APP_ID [--gnome], inside a session bus and
-with-weston.sh or with-mutter.sh."""
+with-wayland.sh."""
 
 import os
 import re
