@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -59,13 +60,19 @@ class PlaybackBase {
     return lengths;
   }
 
-  // Stops the recording, which must hold the whole time it ran, and finds
-  // in it `count` bursts, apart from one another, each as long as
-  // `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
-  // graph's rate and back, which moves a peak a little).
+  // Stops the recording and finds in it `count` bursts, apart from one
+  // another, each as long as `expected` (to 10 ms) and as loud (to 3 %:
+  // PipeWire resamples to its graph's rate and back, which moves a peak a
+  // little).
+  //
+  // A recording that holds anything else is first asked whether it kept
+  // the whole time it ran: one that lost time has dropped sound, and then
+  // the fault is the recorder's, which it says, not the toss's. One that
+  // holds just the bursts is the toss heard right, even if its sink's clock
+  // fell behind the wall clock for a moment, as a busy machine makes a
+  // test server's sink do: that loses time but drops nothing.
   void ExpectHeard(SinkRecorder& recorder, const PcmSound& expected, int count) {
     const std::vector<std::int16_t> heard = recorder.Stop();
-    ASSERT_TRUE(KeptTime(recorder));
     const std::vector<std::int16_t> own = Magnitudes(expected);
     const std::vector<Burst> ownBursts = FindBursts(own, own.size());
     ASSERT_EQ(ownBursts.size(), 1u);
@@ -73,6 +80,13 @@ class PlaybackBase {
     // The resampler's filter also rings on for a few frames after a sound,
     // some 70 dB down, where nobody hears anything.
     std::erase_if(bursts, [](const Burst& b) { return b.peak < 16; });
+    const auto likeOwn = [&](const Burst& b) {
+      return std::abs(static_cast<double>(b.Frames()) - ownBursts[0].Frames()) <= kTenMs &&
+             std::abs(b.peak - ownBursts[0].peak) <= ownBursts[0].peak * 0.03;
+    };
+    if (bursts.size() != static_cast<std::size_t>(count) || !std::ranges::all_of(bursts, likeOwn)) {
+      ASSERT_TRUE(KeptTime(recorder));
+    }
     ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
     for (const Burst& b : bursts) {
       EXPECT_NEAR(static_cast<double>(b.Frames()), ownBursts[0].Frames(), kTenMs);

@@ -161,10 +161,15 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   ASSERT_TRUE(recorder.ok());
   TimedToss();
   const std::vector<std::int16_t> recorded = recorder.Stop();
-  const ::testing::AssertionResult whole = KeptTime(recorder);
-  EXPECT_TRUE(whole);
-  if (whole) {
-    EXPECT_EQ(FindBursts(recorded, 441).size(), 1u) << "the server that came back is heard again";
+  // Anything but the one toss is the recorder's fault if it lost time
+  // (see ExpectHeard in playback_test.cpp), and the toss's if it did not.
+  const std::size_t heard = FindBursts(recorded, 441).size();
+  if (heard != 1u) {
+    const ::testing::AssertionResult whole = KeptTime(recorder);
+    EXPECT_TRUE(whole);
+    if (whole) {
+      EXPECT_EQ(heard, 1u) << "the server that came back is heard again";
+    }
   }
   EXPECT_EQ(stderrText.Text(),
             "morvesta: the sound server does not play the toss sound in time; those tosses are "

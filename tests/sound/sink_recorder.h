@@ -25,12 +25,15 @@ class SinkRecorder {
   using Clock = std::chrono::steady_clock;
   using Milliseconds = std::chrono::duration<double, std::milli>;
 
-  // A recording that lacks more than this of the time it ran has dropped
-  // sound: a recorder that drops any drops at least one of the server's
-  // periods, 21 ms on PipeWire. Sound that only came late is not counted
-  // (see Stop); what is left, on a busy machine too, stays under 2 ms on
-  // PulseAudio and 8 ms on PipeWire, whose recorder hands on its sound in
-  // blocks of another length than the graph's period.
+  // A recording that lacks more than this of the time it ran has either
+  // dropped sound, and a recorder that drops any drops at least one of the
+  // server's periods, 21 ms on PipeWire; or its sink fell behind the clock,
+  // as a test server's sink can on a busy machine (12 ms has been seen
+  // beside a parallel build), which drops nothing. Sound that only came late
+  // is not counted (see Stop); what is left stays under 2 ms on PulseAudio
+  // and 8 ms on PipeWire, whose recorder hands on its sound in blocks of
+  // another length than the graph's period. A test asks only when what it
+  // heard is wrong, to tell whose fault that is.
   static constexpr Milliseconds kMostLost{10};
 
   // Records the monitor of `server`'s sink until Stop; `ok()` once samples
