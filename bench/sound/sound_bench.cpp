@@ -1,24 +1,27 @@
 // The pace that the toss sound sets, on each kind of sound server that
 // users' machines run (each started here, privately): how far the end of a
 // toss, from Play to the call that says it has been heard, comes past its
-// sound (the median overshoot), and the wall time of the tosses over the
-// time their sounds last (the pace; 1.00 is perfect). The sound runs on a
-// plain libpulse main loop here, as it runs on the window's in the program. Beside the
-// program's figures stands the floor: a minimal client of the same API
-// that opens a stream for each call, asking for the lowest latency the
-// server grants, and writes, drains and closes it, timed on the same
-// server, interleaved call by call. The program keeps one stream from toss
-// to toss where it can, so it may beat the floor by the cost of a stream.
-// The median overshoot beyond the floor is taken toss by toss.
+// sound (the overshoot: median, 90th percentile and most), and the wall time
+// of the tosses over the time their sounds last (the pace; 1.00 is
+// perfect). The sound runs on a plain libpulse main loop here, as it runs
+// on the window's in the program. Beside the program's figures stands the
+// floor: a minimal client of the same API that opens a stream for each
+// call, asking for the lowest latency the server grants, and writes, drains
+// and closes it, timed on the same server, interleaved call by call. The
+// median overshoot beyond the floor is taken toss by toss.
 //
-// A full run plays 40 tosses of each sound on each server. A brief run
-// (--benchmark_min_time below one second, as the test script asks) plays 3,
-// to show only that it works.
+// A full run plays 40 tosses of each sound on each server, and then a soak
+// of 1000 tosses of lighter.wav on each PipeWire server, recorded, which
+// counts the tosses that were not heard (silent) and those whose end came
+// more than 30 ms past their sound. A brief run (--benchmark_min_time below
+// one second, as the test script asks) plays 3 and no soak, to show only
+// that it works.
 #include <benchmark/benchmark.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +37,7 @@
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
+#include "tests/sound/sink_recorder.h"
 #include "tests/sound/wav_files.h"
 
 namespace {
@@ -104,9 +108,20 @@ class MinimalClient {
   pa_context* context_;
 };
 
-double Median(std::vector<double> values) {
+// The value that `share` of them do not exceed, by the nearest rank.
+double Quantile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+double Median(const std::vector<double>& values) {
+  return Quantile(values, 0.5);
+}
+
+void CountOvershoot(benchmark::State& state, const std::vector<double>& over) {
+  state.counters["over_ms"] = Median(over);
+  state.counters["p90_over_ms"] = Quantile(over, 0.9);
+  state.counters["max_over_ms"] = *std::max_element(over.begin(), over.end());
 }
 
 void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses) {
@@ -156,9 +171,7 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
         }
       }
       state.SetIterationTime(std::chrono::duration<double>(wall).count());
-      state.counters["over_ms"] = Median(over);
-      state.counters["max_over_ms"] = *std::max_element(over.begin(), over.end());
-      state.counters["min_over_ms"] = *std::min_element(over.begin(), over.end());
+      CountOvershoot(state, over);
       if (!floorOver.empty()) {
         state.counters["floor_over_ms"] = Median(floorOver);
         // PipeWire starts a stream on one of its graph's cycles, so single
@@ -175,10 +188,58 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
   fs::remove_all(dir);
 }
 
+// Many tosses one after another, as a long run plays them, recorded: the
+// tosses whose sound was never heard, and those that ended late.
+void Soak(benchmark::State& state, ServerKind kind, int tosses) {
+  const fs::path dir = morvesta::testing::MakeTempDir();
+  fs::copy_file(morvesta::testing::CommittedSound(), dir / "lighter.wav");
+  const auto decoded = morvesta::DecodeWav(dir / "lighter.wav");
+  morvesta::testing::PrivateServer server(kind);
+  if (!decoded || !server.ok()) {
+    state.SkipWithError("the sound or the server did not come up");
+    fs::remove_all(dir);
+    return;
+  }
+  const auto length = decoded->Length();
+  {
+    morvesta::testing::PlainLoop loop;
+    morvesta::TossSound sound(loop.api(), {dir});
+    loop.Toss(sound);
+    for (auto _ : state) {
+      morvesta::testing::SinkRecorder recorder(server);
+      if (!recorder.ok()) {
+        state.SkipWithError("the recorder did not start");
+        break;
+      }
+      std::vector<double> over;
+      Clock::duration wall{};
+      for (int i = 0; i < tosses; ++i) {
+        const auto took = loop.Toss(sound);
+        wall += took;
+        over.push_back(Ms(took - length).count());
+      }
+      const std::vector<std::int16_t> own = morvesta::testing::Magnitudes(*decoded);
+      std::vector<morvesta::testing::Burst> bursts = morvesta::testing::FindBursts(
+          recorder.Stop(), morvesta::testing::LongestInnerSilence(own));
+      std::erase_if(bursts, [](const auto& b) { return b.peak < 16; });
+      state.SetIterationTime(std::chrono::duration<double>(wall).count());
+      CountOvershoot(state, over);
+      state.counters["heard"] = static_cast<double>(bursts.size());
+      state.counters["silent"] = std::max(0.0, tosses - static_cast<double>(bursts.size()));
+      state.counters["over_30ms"] = static_cast<double>(
+          std::count_if(over.begin(), over.end(), [](double o) { return o > 30; }));
+      state.counters["recording_lost_ms"] = recorder.Lost().count();
+    }
+  }
+  state.counters["sound_ms"] = Ms(length).count();
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int tosses = morvesta::bench::BriefRun(argc, argv) ? 3 : 40;
+  const bool brief = morvesta::bench::BriefRun(argc, argv);
+  const int tosses = brief ? 3 : 40;
   for (ServerKind kind : morvesta::testing::kAllServerKinds) {
     for (bool shortSound : {false, true}) {
       const std::string name = std::string("BM_Toss/") + morvesta::testing::KindName(kind) +
@@ -188,6 +249,15 @@ int main(int argc, char** argv) {
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
     }
+  }
+  for (ServerKind kind : morvesta::testing::kAllServerKinds) {
+    if (brief || !morvesta::testing::IsPipeWire(kind)) continue;
+    const std::string name =
+        std::string("BM_Soak/") + morvesta::testing::KindName(kind) + "/lighter_wav";
+    benchmark::RegisterBenchmark(name.c_str(), Soak, kind, 1000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -2,11 +2,13 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/stream.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/sound/pulse_format.h"
@@ -30,6 +32,8 @@ class PulseOutput::Stream {
   Stream(pa_stream* stream, PulseOutput& output) : stream_(stream), output_(output) {
     pa_stream_set_state_callback(stream_, &Stream::OnChange, &output_);
     pa_stream_set_write_callback(stream_, &Stream::OnWritable, &output_);
+    pa_stream_set_started_callback(stream_, &Stream::OnStarted, this);
+    pa_stream_set_underflow_callback(stream_, &Stream::OnUnderflow, &output_);
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
@@ -38,17 +42,34 @@ class PulseOutput::Stream {
     Cancel(timing_);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    if (!kept_ && PA_STREAM_IS_GOOD(state())) pa_stream_disconnect(stream_);
+    pa_stream_set_started_callback(stream_, nullptr, nullptr);
+    if (!kept_) {
+      pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+      if (PA_STREAM_IS_GOOD(state())) pa_stream_disconnect(stream_);
+    }
     pa_stream_unref(stream_);
   }
 
   pa_stream* get() const { return stream_; }
   pa_stream_state_t state() const { return pa_stream_get_state(stream_); }
 
-  // Asks the server how much the sink behind this stream holds before
-  // anything of it is heard; `SinkLatency` tells once the answer is in.
-  void AskLatency() { timing_ = pa_stream_update_timing_info(stream_, &Stream::OnTiming, this); }
+  // Asks the server for its account of the stream: how much the sink
+  // behind it holds before anything of it is heard (`SinkLatency`), and
+  // whether the samples written so far have all been taken (`Unplayed`).
+  // `answered` once the answer to the latest question is in.
+  void AskLatency() {
+    Cancel(timing_);
+    answered_ = false;
+    timing_ = pa_stream_update_timing_info(stream_, &Stream::OnTiming, this);
+  }
+  bool answered() const { return answered_; }
   std::optional<microseconds> SinkLatency() const { return sinkLatency_; }
+  // Bytes written that the server had not yet read, by its latest answer.
+  std::optional<std::int64_t> Unplayed() const { return unplayed_; }
+
+  // When the server said that the stream, having run dry, plays again:
+  // that is when the graph took the first samples of this sound.
+  std::optional<SoundClock::time_point> StartedAt() const { return startedAt_; }
 
   bool StartDrain() {
     drain_ = pa_stream_drain(stream_, &Stream::OnDrained, this);
@@ -77,10 +98,27 @@ class PulseOutput::Stream {
     stream.drained_ = true;
     PulseOutput::Poke(&stream.output_);
   }
+  static void OnStarted(pa_stream*, void* self) {
+    auto& stream = *static_cast<Stream*>(self);
+    stream.startedAt_ = SoundClock::now();
+    PulseOutput::Poke(&stream.output_);
+  }
+  // Kept while the stream is kept: it may run dry after its sound has been
+  // taken for heard.
+  static void OnUnderflow(pa_stream*, void* output) {
+    static_cast<PulseOutput*>(output)->ranDry_ = true;
+  }
   static void OnTiming(pa_stream* raw, int success, void* self) {
     auto& stream = *static_cast<Stream*>(self);
     const pa_timing_info* timing = success ? pa_stream_get_timing_info(raw) : nullptr;
-    if (timing) stream.sinkLatency_ = microseconds(timing->sink_usec);
+    if (timing) {
+      stream.sinkLatency_ = microseconds(timing->sink_usec);
+      stream.unplayed_.reset();
+      if (!timing->read_index_corrupt && !timing->write_index_corrupt) {
+        stream.unplayed_ = std::max<std::int64_t>(0, timing->write_index - timing->read_index);
+      }
+    }
+    stream.answered_ = true;
     PulseOutput::Poke(&stream.output_);
   }
 
@@ -90,7 +128,10 @@ class PulseOutput::Stream {
   pa_operation* timing_ = nullptr;
   bool drained_ = false;
   bool kept_ = false;
+  bool answered_ = false;
   std::optional<microseconds> sinkLatency_;
+  std::optional<std::int64_t> unplayed_;
+  std::optional<SoundClock::time_point> startedAt_;
 };
 
 PulseOutput::PulseOutput(pa_mainloop_api* loop)
@@ -117,6 +158,12 @@ void PulseOutput::Disconnect() {
   stream_.reset();
   CloseKept();
   if (!context_) return;
+  if (serverInfo_) {
+    pa_operation_cancel(serverInfo_);
+    pa_operation_unref(serverInfo_);
+    serverInfo_ = nullptr;
+  }
+  serverKnown_ = pipewire_ = false;
   pa_context_set_state_callback(context_, nullptr, nullptr);
   pa_context_disconnect(context_);
   pa_context_unref(context_);
@@ -128,6 +175,7 @@ void PulseOutput::Disconnect() {
 void PulseOutput::CloseKept() {
   if (!kept_) return;
   pa_stream_set_state_callback(kept_, nullptr, nullptr);
+  pa_stream_set_underflow_callback(kept_, nullptr, nullptr);
   if (PA_STREAM_IS_GOOD(pa_stream_get_state(kept_))) pa_stream_disconnect(kept_);
   pa_stream_unref(kept_);
   kept_ = nullptr;
@@ -161,10 +209,12 @@ void PulseOutput::Advance() {
 PulseOutput::Outcome PulseOutput::Run(Step step) {
   switch (step) {
     case Step::kConnect: return Connect();
+    case Step::kAskServer: return AskServer();
     case Step::kOpenOrReuse: return OpenOrReuse();
     case Step::kReady: return Ready();
     case Step::kFeed: return Feed();
     case Step::kDrain: return Drain();
+    case Step::kPlayOut: return PlayOut();
     case Step::kHeard: return Heard();
     case Step::kIdle: break;
   }
@@ -190,11 +240,33 @@ PulseOutput::Outcome PulseOutput::Connect() {
     }
   }
   const pa_context_state_t state = pa_context_get_state(context_);
-  if (state == PA_CONTEXT_READY) {
+  if (state == PA_CONTEXT_READY) return Then(Step::kAskServer);
+  if (!PA_CONTEXT_IS_GOOD(state) || SoundClock::now() >= setupBy_) return NoServerForAWhile();
+  return WaitUntil(setupBy_);
+}
+
+PulseOutput::Outcome PulseOutput::AskServer() {
+  if (!ContextReady()) return NoServerForAWhile();
+  if (!serverInfo_) {
+    serverInfo_ = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* self) {
+          auto& output = *static_cast<PulseOutput*>(self);
+          // pipewire-pulse calls itself "PulseAudio (on PipeWire 0.3.65)".
+          output.pipewire_ =
+              info && info->server_name &&
+              std::string_view(info->server_name).find("PipeWire") != std::string_view::npos;
+          output.serverKnown_ = true;
+          Poke(self);
+        },
+        this);
+    if (!serverInfo_) return NoServerForAWhile();
+  }
+  if (serverKnown_) {
     connecting_ = false;
     return Then(Step::kOpenOrReuse);
   }
-  if (!PA_CONTEXT_IS_GOOD(state) || SoundClock::now() >= setupBy_) return NoServerForAWhile();
+  if (SoundClock::now() >= setupBy_) return NoServerForAWhile();
   return WaitUntil(setupBy_);
 }
 
@@ -226,11 +298,19 @@ PulseOutput::Outcome PulseOutput::OpenOrReuse() {
     buffer.maxlength = kServerDefault;
     buffer.tlength =
         static_cast<std::uint32_t>(pa_usec_to_bytes(microseconds(kStreamBuffer).count(), &*format));
-    buffer.prebuf = kServerDefault;
+    // No prebuffer on PipeWire: the stream plays from the first sample
+    // written and then on through silence, never waiting to be filled, so
+    // that it needs no drain to play a sound's last samples.
+    buffer.prebuf = pipewire_ ? 0 : kServerDefault;
     buffer.minreq = kServerDefault;
     buffer.fragsize = kServerDefault;
-    if (pa_stream_connect_playback(stream_->get(), nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
-                                   nullptr, nullptr) < 0) {
+    // Without a prebuffer a new stream plays silence from the moment it is
+    // made, and the server's reading on past its end could race with the
+    // sound's first write and skip a period of it: it waits, corked, for
+    // its first sound (see Feed).
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | (pipewire_ ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
+    if (pa_stream_connect_playback(stream_->get(), nullptr, &buffer, flags, nullptr, nullptr) < 0) {
       return Over(Result::kRejected);
     }
   }
@@ -288,16 +368,34 @@ PulseOutput::Outcome PulseOutput::Feed() {
       return WaitUntil(doneBy_);
     }
     const std::size_t chunk = std::min(room, total - written_);
-    // A drained stream's server went on reading past its end: the sound
-    // starts where it reads now, or its start would fall behind.
+    // A stream that has run dry, a drained one included, has its server
+    // read on past its end: the sound starts where the server reads now,
+    // or its start would be skipped. Written to a kept PipeWire stream
+    // whose last samples are still to be played, as when the server never
+    // said "started" for the last sound, it goes behind them instead of
+    // over them. The server's word that the stream ran dry may still be on
+    // its way; by the clock it has, once those samples' time is past.
+    const bool behindLast = pipewire_ && reused_ && !ranDry_ && SoundClock::now() < keptEnds_;
     const pa_seek_mode_t seek =
-        reused_ && written_ == 0 ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+        written_ == 0 && !behindLast ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    if (written_ == 0) {
+      queuedStart_ = behindLast ? keptEnds_ : SoundClock::now();
+      ranDry_ = false;
+    }
     if (pa_stream_write(stream_->get(), bytes + written_, chunk, nullptr, 0, seek) < 0) {
       return Failed();
     }
     written_ += chunk;
   }
-  return Then(Step::kDrain);
+  if (pipewire_ && !reused_) {
+    pa_operation* uncork = pa_stream_cork(stream_->get(), 0, nullptr, nullptr);
+    if (!uncork) return Failed();
+    pa_operation_unref(uncork);
+  }
+  fedAt_ = notBefore_ = SoundClock::now();
+  checking_ = false;
+  if (pipewire_) stream_->AskLatency();
+  return Then(pipewire_ ? Step::kPlayOut : Step::kDrain);
 }
 
 PulseOutput::Outcome PulseOutput::Drain() {
@@ -308,6 +406,45 @@ PulseOutput::Outcome PulseOutput::Drain() {
   if (stream_->drained()) return Then(Step::kHeard);
   if (SoundClock::now() >= doneBy_) return Late();
   return WaitUntil(doneBy_);
+}
+
+PulseOutput::Outcome PulseOutput::PlayOut() {
+  if (Broken()) return Failed();
+  if (FoundDeep()) return Then(Step::kHeard);
+  const SoundClock::time_point now = SoundClock::now();
+  const std::optional<SoundClock::time_point> started = stream_->StartedAt();
+  const SoundClock::time_point start = started ? *started : queuedStart_;
+  keptEnds_ = start + sound_->Length();
+  const auto latency = stream_->SinkLatency().value_or(microseconds(0));
+  SoundClock::time_point end = keptEnds_ + latency;
+  // A stream that had run dry says "started" within a period or two; one
+  // that had not says nothing, and its sound plays behind the last.
+  if (!started) end = std::max(end, fedAt_ + kStartedWithin);
+  end = std::max(end, notBefore_);
+  if (now < end) {
+    if (now >= doneBy_) return Late();
+    return WaitUntil(std::min(end, doneBy_));
+  }
+  // The clock says it has been heard; the server's indexes have the last
+  // word, since a new stream's first sound starts a little later than the
+  // server says: it must have read every sample written.
+  if (!checking_) {
+    checking_ = true;
+    stream_->AskLatency();
+  }
+  if (!stream_->answered()) {
+    if (now >= doneBy_) return Late();
+    return WaitUntil(doneBy_);
+  }
+  checking_ = false;
+  const std::optional<std::int64_t> unplayed = stream_->Unplayed();
+  if (unplayed && *unplayed > 0) {
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_->get());
+    notBefore_ = now + microseconds(pa_bytes_to_usec(static_cast<std::uint64_t>(*unplayed), spec)) +
+                 stream_->SinkLatency().value_or(microseconds(0));
+    return Then(Step::kPlayOut);
+  }
+  return Then(Step::kHeard);
 }
 
 PulseOutput::Outcome PulseOutput::Heard() {

@@ -6,12 +6,22 @@
 // loop. It connects at its first sound and keeps the connection.
 //
 // One stream is kept from sound to sound while their format stays the
-// same: drained and silent in between, it keeps the sink from falling back
-// to long blocks, in which a new stream would wait for the next block
-// before it is heard, and it spares PipeWire some 20 ms a sound. A new
-// format gets a new stream, which takes over the sink before the old one
-// is closed. Rest closes the stream, so that the device may sleep between
-// runs.
+// same: silent in between, it keeps the sink from falling back to long
+// blocks, in which a new stream would wait for the next block before it is
+// heard, and it spares PipeWire some 20 ms a sound. A new format gets a new
+// stream, which takes over the sink before the old one is closed. Rest
+// closes the stream, so that the device may sleep between runs.
+//
+// How the end of a sound is known depends on the server. PulseAudio drains
+// the stream and says when it has played the last sample. PipeWire's
+// PulseAudio server (0.3.65, as Debian 12 has it) cannot be trusted to: the
+// re-activation that follows a drain races with the graph, and a stream
+// that loses the race is never played again, so that the next sound is
+// silent and its drain never answered. There the stream never drains. It
+// asks for no prebuffer, so that it plays from the moment it is written
+// and plays silence whenever it runs dry, and the server's "started", sent
+// when the graph first takes the sound's samples, plus the sound's length
+// and the sink's latency, is when the sound has been heard.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +34,7 @@
 
 struct pa_context;
 struct pa_mainloop_api;
+struct pa_operation;
 struct pa_stream;
 
 namespace morvesta {
@@ -51,6 +62,11 @@ class PulseOutput {
   // output of a machine without a sound card holds two seconds); there the
   // sound's length on the clock stands for hearing it.
   static constexpr std::chrono::milliseconds kHeardInTime{500};
+  // On PipeWire, how long after its samples were handed over a sound
+  // written to a stream that had run dry is told "started": two of the
+  // longest periods that Debian's PipeWire runs its graph at (2048 frames
+  // at 48 kHz).
+  static constexpr std::chrono::milliseconds kStartedWithin{86};
 
   explicit PulseOutput(pa_mainloop_api* loop);
   PulseOutput(const PulseOutput&) = delete;
@@ -73,7 +89,17 @@ class PulseOutput {
 
   // A sound's life, in order. Each step runs again whenever the server or
   // the clock has news, until it says what it came to.
-  enum class Step { kIdle, kConnect, kOpenOrReuse, kReady, kFeed, kDrain, kHeard };
+  enum class Step {
+    kIdle,
+    kConnect,
+    kAskServer,
+    kOpenOrReuse,
+    kReady,
+    kFeed,
+    kDrain,
+    kPlayOut,
+    kHeard
+  };
   struct Outcome {
     enum class Kind { kThen, kWait, kOver } kind;
     Step next = Step::kIdle;          // kThen: the step to go on with
@@ -95,14 +121,19 @@ class PulseOutput {
 
   // Connected and ready, or no server to be had now.
   Outcome Connect();
+  // Which server it is: PulseAudio, or PipeWire's.
+  Outcome AskServer();
   // The kept stream if it suits the sound, or a new one asked for.
   Outcome OpenOrReuse();
   // The stream plays; it is found deep or not; it holds the sink.
   Outcome Ready();
   // Every sample handed to the server.
   Outcome Feed();
-  // The server has played them all.
+  // The server has played them all (PulseAudio).
   Outcome Drain();
+  // The time the server's account of the stream gives for the last sample
+  // has come (PipeWire).
+  Outcome PlayOut();
   // The sound's length has passed on the clock since it was asked for.
   Outcome Heard();
   // Ends the sound: keeps its stream for the next one or closes it, then
@@ -129,8 +160,11 @@ class PulseOutput {
   LoopCall advance_;  // Advance, soon
   LoopTimer wake_;    // Advance, at the step's time
   pa_context* context_ = nullptr;
-  bool connecting_ = false;    // context_ has not been ready yet
-  pa_stream* kept_ = nullptr;  // the last sound's stream, drained
+  bool connecting_ = false;  // context_ has not been ready yet
+  pa_operation* serverInfo_ = nullptr;
+  bool serverKnown_ = false;
+  bool pipewire_ = false;      // the server is PipeWire's, and drains are not to be trusted
+  pa_stream* kept_ = nullptr;  // the last sound's stream, played out
   SoundClock::time_point retryAt_{};
   std::set<std::uint32_t> deepSinks_;  // by the server's index, for this connection
 
@@ -143,6 +177,18 @@ class PulseOutput {
   bool reused_ = false;      // the stream played the last sound too
   bool deep_ = false;        // its sink is too deep to be heard
   std::size_t written_ = 0;  // bytes of the sound handed over
+  // PipeWire: when the last sample was handed over, and when the sound
+  // would start if the server never says "started" because the stream had
+  // not run dry: right where the last sound's samples end.
+  SoundClock::time_point fedAt_{}, queuedStart_{};
+  // PipeWire: where the kept stream's last sound's samples end, for a sound
+  // queued right behind it.
+  SoundClock::time_point keptEnds_{};
+  bool ranDry_ = false;  // PipeWire: the stream has run dry since its last sound was written
+  // PipeWire: the server's indexes are being asked whether the sound has
+  // been read whole; when they said it had not, the earliest it can have.
+  bool checking_ = false;
+  SoundClock::time_point notBefore_{};
 };
 
 }  // namespace morvesta

@@ -16,9 +16,6 @@ using std::chrono::milliseconds;
 // given up for this toss, so a hung server does not slow a run down; a
 // short sound still leaves a first connection this long to come up.
 constexpr milliseconds kLeastSetupTime{200};
-// How far past its length a sound may run before the server is taken to
-// hang in the middle of it.
-constexpr milliseconds kDrainGrace{1000};
 
 }  // namespace
 

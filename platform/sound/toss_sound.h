@@ -33,8 +33,13 @@ class TossSound final : public SoundPlayer {
   TossSound(pa_mainloop_api* loop, std::vector<std::filesystem::path> folders);
   ~TossSound() override;
 
+  // How far past its length a sound may run before the server is taken to
+  // hang in the middle of it: a toss that takes this long waited for a
+  // server that did not answer.
+  static constexpr std::chrono::milliseconds kDrainGrace{1000};
+
   // Never fails, and `heard` never comes much later than the sound's end:
-  // at most its length plus one second when the server stops answering.
+  // at most its length plus kDrainGrace when the server stops answering.
   void Play(std::function<void()> heard) override;
   void Rest() override;
 

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sound/default_tone.h"
@@ -33,17 +36,21 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kTenMs = 441;  // frames at 44.1 kHz
 
-// A toss that runs this far past its sound is one that a class hears as a
-// stall between tosses: today's servers take a few tens of milliseconds.
-constexpr milliseconds kStall{150};
+// A toss that ends this late waited for the server's deadline: the sound
+// was never heard to its end. How close to its sound a toss ends is pace,
+// which sound_bench measures; a test only bounds a fault, with room for a
+// busy machine.
+constexpr auto kStall = TossSound::kDrainGrace;
 
-// Where each burst lies in the recording, in ms, and how loud it peaks: what
-// tells a split toss from a stray click.
+// Where each burst lies in the recording, in ms, how loud it peaks, and
+// the holes joined into it: what tells a split toss from a stray click.
 std::string Described(const std::vector<Burst>& bursts) {
-  std::string text = "bursts (start ms, length ms, peak):";
+  std::string text = "bursts (start ms, length ms, peak[, holes]):";
   for (const Burst& b : bursts) {
     const auto ms = [](std::size_t frames) { return std::to_string(frames * 10 / kTenMs); };
-    text += " (" + ms(b.first) + ", " + ms(b.Frames()) + ", " + std::to_string(b.peak) + ")";
+    text += " (" + ms(b.first) + ", " + ms(b.Frames()) + ", " + std::to_string(b.peak);
+    if (b.holes > 0) text += ", " + std::to_string(b.holes) + " of " + ms(b.holeFrames);
+    text += ")";
   }
   return text;
 }
@@ -60,38 +67,41 @@ class PlaybackBase {
     return lengths;
   }
 
-  // Stops the recording and finds in it `count` bursts, apart from one
-  // another, each as long as `expected` (to 10 ms) and as loud (to 3 %:
-  // PipeWire resamples to its graph's rate and back, which moves a peak a
-  // little).
+  // Records while `play` tosses `count` times, and finds in the recording
+  // `count` bursts, apart from one another, each sounding as long as
+  // `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
+  // graph's rate and back, which moves a peak a little).
   //
-  // A recording that holds anything else is first asked whether it kept
-  // the whole time it ran: one that lost time has dropped sound, and then
-  // the fault is the recorder's, which it says, not the toss's. One that
-  // holds just the bursts is the toss heard right, even if its sink's clock
-  // fell behind the wall clock for a moment, as a busy machine makes a
-  // test server's sink do: that loses time but drops nothing.
-  void ExpectHeard(SinkRecorder& recorder, const PcmSound& expected, int count) {
-    const std::vector<std::int16_t> heard = recorder.Stop();
-    const std::vector<std::int16_t> own = Magnitudes(expected);
-    const std::vector<Burst> ownBursts = FindBursts(own, own.size());
-    ASSERT_EQ(ownBursts.size(), 1u);
-    std::vector<Burst> bursts = FindBursts(heard, LongestInnerSilence(own));
-    // The resampler's filter also rings on for a few frames after a sound,
-    // some 70 dB down, where nobody hears anything.
-    std::erase_if(bursts, [](const Burst& b) { return b.peak < 16; });
-    const auto likeOwn = [&](const Burst& b) {
-      return std::abs(static_cast<double>(b.Frames()) - ownBursts[0].Frames()) <= kTenMs &&
-             std::abs(b.peak - ownBursts[0].peak) <= ownBursts[0].peak * 0.03;
-    };
-    if (bursts.size() != static_cast<std::size_t>(count) || !std::ranges::all_of(bursts, likeOwn)) {
-      ASSERT_TRUE(KeptTime(recorder));
+  // Sound that a recording lacks is first held against the time the
+  // recording lost: one that lost less cannot have dropped it, and then the
+  // toss was silent or cut. One that lost as much tells nothing, as a test
+  // server's recorder on a busy machine sometimes does, and is made again,
+  // up to three times in all.
+  void ExpectHeard(const PcmSound& expected, int count, const std::function<void()>& play) {
+    ::testing::AssertionResult untold = ::testing::AssertionSuccess();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SinkRecorder recorder(server);
+      ASSERT_TRUE(recorder.ok());
+      play();
+      const std::vector<Burst> bursts = SoundsIn(recorder.Stop(), expected);
+      const double own = static_cast<double>(expected.Frames());
+      double missing =
+          static_cast<double>(std::max<int>(0, count - static_cast<int>(bursts.size()))) * own;
+      for (const Burst& b : bursts) {
+        missing += std::max(0.0, own - kTenMs - static_cast<double>(b.Sounding()));
+      }
+      untold = KeptTime(recorder, SinkRecorder::Milliseconds(missing * 1000 / 44100));
+      if (missing > 0 && !untold) continue;
+      const std::vector<std::int16_t> magnitudes = Magnitudes(expected);
+      const int ownPeak = *std::ranges::max_element(magnitudes);
+      ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
+      for (const Burst& b : bursts) {
+        EXPECT_NEAR(static_cast<double>(b.Sounding()), own, kTenMs) << Described(bursts);
+        EXPECT_NEAR(b.peak, ownPeak, ownPeak * 0.03) << Described(bursts);
+      }
+      return;
     }
-    ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
-    for (const Burst& b : bursts) {
-      EXPECT_NEAR(static_cast<double>(b.Frames()), ownBursts[0].Frames(), kTenMs);
-      EXPECT_NEAR(b.peak, ownBursts[0].peak, ownBursts[0].peak * 0.03);
-    }
+    FAIL() << "three recordings lost as much as they lacked; the last: " << untold.message();
   }
 
   // The streams of this process that the server still has, by its index.
@@ -135,19 +145,19 @@ TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
   for (const PcmSound& file : {*DecodeWav(CommittedSound()), Tone(50, 0.3)}) {
     SCOPED_TRACE(file.Length().count());
     WriteWav(dir / "lighter.wav", file);
-    std::optional<SinkRecorder> recorder;
-    if (Audible()) {
-      recorder.emplace(server);
-      ASSERT_TRUE(recorder->ok());
-    }
     constexpr int kTosses = 5;
-    StderrCapture stderrText;
-    const auto lengths = Toss(kTosses);
-    EXPECT_EQ(stderrText.Text(), "") << "a server that plays is no problem to report";
-    if (recorder) ExpectHeard(*recorder, file, kTosses);
-    for (const auto& length : lengths) {
-      EXPECT_GE(length, file.Length());
-      EXPECT_LE(length, file.Length() + kStall);
+    const auto play = [&] {
+      StderrCapture stderrText;
+      for (const auto& length : Toss(kTosses)) {
+        EXPECT_GE(length, file.Length());
+        EXPECT_LT(length, file.Length() + kStall);
+      }
+      EXPECT_EQ(stderrText.Text(), "") << "a server that plays is no problem to report";
+    };
+    if (Audible()) {
+      ExpectHeard(file, kTosses, play);
+    } else {
+      play();
     }
   }
 }
@@ -185,12 +195,67 @@ TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
 INSTANTIATE_TEST_SUITE_P(Servers, ServerPlaybackTest, ::testing::ValuesIn(kAllServerKinds),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
-TEST_F(PlaybackTest, MissingFileGivesTheBuiltInTone) {
+// PipeWire 0.3.65 loses a stream that is drained while its graph changes
+// period: the next toss is silent and holds the run for the deadline. Other
+// programs that start and stop sound change the period all the time.
+TEST(PipeWirePlaybackTest, TossesGoOnWhileTheGraphChangesItsPeriod) {
+  PrivateServer server(ServerKind::kPipeWire);
+  ASSERT_TRUE(server.ok()) << "the test's sound server did not start";
+  const fs::path dir = MakeTempDir();
+  const PcmSound file = Tone(60, 0.3);
+  WriteWav(dir / "lighter.wav", file);
+  PlainLoop loop;
+  TossSound sound{loop.api(), {dir}};
+  loop.Toss(sound);  // connected, as a run is after its first toss
+
+  const std::string metadata = "PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string() +
+                               " pw-metadata -n settings 0 clock.force-quantum ";
+  std::atomic<bool> over = false;
+  std::thread changer([&] {
+    constexpr int kPeriods[] = {128, 1024, 256, 512};
+    for (int i = 0; !over; ++i) {
+      Shell(metadata + std::to_string(kPeriods[i % 4]) + " >/dev/null");
+      std::this_thread::sleep_for(milliseconds(400));
+    }
+    Shell(metadata + "0 >/dev/null");
+  });
   SinkRecorder recorder(server);
   ASSERT_TRUE(recorder.ok());
-  const auto lengths = Toss(2);
-  ExpectHeard(recorder, DefaultTone(), 2);
-  for (const auto& length : lengths) EXPECT_GE(length, DefaultTone().Length());
+  constexpr int kTosses = 150;
+  StderrCapture stderrText;
+  std::vector<Clock::duration> lengths;
+  for (int i = 0; i < kTosses; ++i) lengths.push_back(loop.Toss(sound));
+  const std::vector<std::int16_t> heard = recorder.Stop();
+  over = true;
+  changer.join();
+
+  EXPECT_EQ(stderrText.Text(), "") << "no toss may wait for the server's deadline";
+  EXPECT_LT(*std::ranges::max_element(lengths), file.Length() + kStall);
+  // Each change of period makes the test server's sink skip or repeat a
+  // period or two, and its recorder lose some: sounds there come split, run
+  // together or cut short. What counts is that every toss's sound is either
+  // there or in what the recording lost, and that no toss's time passed in
+  // silence.
+  const std::vector<Burst> bursts = SoundsIn(heard, file);
+  ASSERT_FALSE(bursts.empty());
+  std::size_t sounded = 0;
+  for (const Burst& b : bursts) sounded += b.Sounding();
+  const SinkRecorder::Milliseconds heardFor(static_cast<double>(sounded) * 1000 / 44100);
+  EXPECT_GE(heardFor + recorder.Lost() + file.Length(), kTosses * file.Length())
+      << "more than a toss's sound is missing, and the recording lost only "
+      << recorder.Lost().count() << " ms; " << Described(bursts);
+  std::size_t longestSilence = 0;
+  for (std::size_t i = 1; i < bursts.size(); ++i) {
+    longestSilence = std::max(longestSilence, bursts[i].first - bursts[i - 1].last);
+  }
+  EXPECT_LT(longestSilence, 500 * kTenMs / 10) << Described(bursts);
+  fs::remove_all(dir);
+}
+
+TEST_F(PlaybackTest, MissingFileGivesTheBuiltInTone) {
+  ExpectHeard(DefaultTone(), 2, [&] {
+    for (const auto& length : Toss(2)) EXPECT_GE(length, DefaultTone().Length());
+  });
 }
 
 TEST_F(PlaybackTest, BrokenFilesGiveTheBuiltInToneWithinTheirBound) {
@@ -198,12 +263,11 @@ TEST_F(PlaybackTest, BrokenFilesGiveTheBuiltInToneWithinTheirBound) {
     SCOPED_TRACE(broken.name);
     fs::create_directory(dir / "scratch");
     WriteBytes(dir / "lighter.wav", broken.make(dir / "scratch"));
-    SinkRecorder recorder(server);
-    ASSERT_TRUE(recorder.ok());
-    const auto lengths = Toss(1);
-    ExpectHeard(recorder, DefaultTone(), 1);
-    EXPECT_GE(lengths[0], DefaultTone().Length());
-    EXPECT_LE(lengths[0], DefaultTone().Length() + milliseconds(1000));
+    ExpectHeard(DefaultTone(), 1, [&] {
+      const auto lengths = Toss(1);
+      EXPECT_GE(lengths[0], DefaultTone().Length());
+      EXPECT_LE(lengths[0], DefaultTone().Length() + milliseconds(1000));
+    });
   }
 }
 
@@ -211,16 +275,9 @@ TEST_F(PlaybackTest, FileDroppedInBetweenTossesIsHeardFromTheNextToss) {
   // The second is longer than a stream's buffer, so it goes out in pieces.
   const PcmSound first = Tone(120, 0.3), second = Tone(2500, 0.6, 44100, 2);
   WriteWav(dir / "lighter.wav", first);
-  SinkRecorder one(server);
-  ASSERT_TRUE(one.ok());
-  Toss(1);
-  ExpectHeard(one, first, 1);
-
+  ExpectHeard(first, 1, [&] { Toss(1); });
   WriteWav(dir / "lighter.wav", second);
-  SinkRecorder two(server);
-  ASSERT_TRUE(two.ok());
-  Toss(1);
-  ExpectHeard(two, second, 1);
+  ExpectHeard(second, 1, [&] { Toss(1); });
 }
 
 // The first toss connects, the others play through the connection made:

@@ -54,9 +54,14 @@ const char* KindName(ServerKind kind) {
   switch (kind) {
     case ServerKind::kNull: return "null";
     case ServerKind::kPipeWire: return "pipewire";
+    case ServerKind::kPipeWire1024: return "pipewire_1024";
     case ServerKind::kStock: return "stock";
   }
   return "";
+}
+
+bool IsPipeWire(ServerKind kind) {
+  return kind == ServerKind::kPipeWire || kind == ServerKind::kPipeWire1024;
 }
 
 PrivateServer::PrivateServer(ServerKind kind)

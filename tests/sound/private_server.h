@@ -14,10 +14,15 @@
 namespace morvesta::testing {
 
 // The script's names for them, as tests print them.
-enum class ServerKind { kNull, kPipeWire, kStock };
+// kNull: PulseAudio with a null sink; kPipeWire: PipeWire as Debian 12
+// runs it, its period following its streams; kPipeWire1024: PipeWire with
+// its period pinned at 1024 frames; kStock: PulseAudio as Debian installs
+// it, on a machine without a sound card.
+enum class ServerKind { kNull, kPipeWire, kPipeWire1024, kStock };
 const char* KindName(ServerKind kind);
-inline constexpr ServerKind kAllServerKinds[] = {ServerKind::kNull, ServerKind::kPipeWire,
-                                                 ServerKind::kStock};
+bool IsPipeWire(ServerKind kind);
+inline constexpr ServerKind kAllServerKinds[] = {ServerKind::kPipeWire, ServerKind::kPipeWire1024,
+                                                 ServerKind::kNull, ServerKind::kStock};
 
 class PrivateServer {
  public:

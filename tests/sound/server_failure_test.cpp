@@ -161,11 +161,12 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   ASSERT_TRUE(recorder.ok());
   TimedToss();
   const std::vector<std::int16_t> recorded = recorder.Stop();
-  // Anything but the one toss is the recorder's fault if it lost time
-  // (see ExpectHeard in playback_test.cpp), and the toss's if it did not.
+  // A toss missing from a recording that lost as much is the recorder's
+  // fault (see ExpectHeard in playback_test.cpp), and the toss's if it did
+  // not.
   const std::size_t heard = FindBursts(recorded, 441).size();
   if (heard != 1u) {
-    const ::testing::AssertionResult whole = KeptTime(recorder);
+    const ::testing::AssertionResult whole = KeptTime(recorder, length);
     EXPECT_TRUE(whole);
     if (whole) {
       EXPECT_EQ(heard, 1u) << "the server that came back is heard again";

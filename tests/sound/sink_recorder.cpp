@@ -32,6 +32,11 @@ constexpr milliseconds kTail{150};
 // and for one to start.
 constexpr milliseconds kCatchUp{3000};
 constexpr milliseconds kStartUp{5000};
+// A read that tells the recording's start within this much of the earliest
+// has come in on time: what a recorder that drops nothing shows stays under
+// 2 ms on PulseAudio and 8 ms on PipeWire, whose recorder hands on its
+// sound in blocks of another length than the graph's period.
+constexpr Milliseconds kOnTime{10};
 
 Milliseconds FramesTime(std::size_t frames) {
   return Milliseconds(static_cast<double>(frames) * 1000.0 / kRate);
@@ -52,7 +57,7 @@ SinkRecorder::SinkRecorder(const PrivateServer& server) {
     }
     env.push_back(entry);
   }
-  if (server.kind() == ServerKind::kPipeWire) {
+  if (IsPipeWire(server.kind())) {
     // PipeWire's own client: recorded through PipeWire's PulseAudio
     // server, a monitor has been seen to lack whole stretches of its sound,
     // a second or two in three.
@@ -159,7 +164,7 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
     came_.wait_until(lock, stopAt + kCatchUp, [&] {
       const Milliseconds begun = earliest(0);
       return ended_ || (begun + FramesTime(reads_.back().frames) >= Since(stopAt) + kTail &&
-                        earliest(after) - begun <= kMostLost);
+                        earliest(after) - begun <= kOnTime);
     });
     // A recorder that stopped bringing sound lacks all the time since.
     const Read now{Clock::now(), reads_.back().frames};
@@ -174,10 +179,8 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
   return Magnitudes(PcmSound{kRate, kChannels, std::move(interleaved)});
 }
 
-::testing::AssertionResult KeptTime(const SinkRecorder& recorder) {
-  if (recorder.Lost() <= SinkRecorder::kMostLost) {
-    return ::testing::AssertionSuccess();
-  }
+::testing::AssertionResult KeptTime(const SinkRecorder& recorder, Milliseconds missing) {
+  if (recorder.Lost() < missing) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "the recording lost " << std::lround(recorder.Lost().count()) << " ms of the "
          << std::lround(recorder.RanFor().count()) << " ms it ran";
@@ -203,12 +206,43 @@ std::vector<Burst> FindBursts(const std::vector<std::int16_t>& frames, std::size
     if (open && i - bursts.back().last <= gap + 1) {
       bursts.back().last = i;
     } else {
-      bursts.push_back({i, i, 0});
+      bursts.push_back({i, i, 0, 0, 0});
       open = true;
     }
     bursts.back().peak = std::max<int>(bursts.back().peak, frames[i]);
   }
   return bursts;
+}
+
+std::vector<Burst> JoinHoles(const std::vector<Burst>& bursts, std::size_t sound, std::size_t hole,
+                             std::size_t slack) {
+  std::vector<Burst> joined;
+  for (const Burst& b : bursts) {
+    if (!joined.empty()) {
+      Burst& last = joined.back();
+      const std::size_t silence = b.first - last.last - 1;
+      if (last.Sounding() < sound && silence <= hole &&
+          last.Sounding() + b.Sounding() <= sound + slack) {
+        last.holeFrames += silence + b.holeFrames;
+        last.holes += 1 + b.holes;
+        last.last = b.last;
+        last.peak = std::max(last.peak, b.peak);
+        continue;
+      }
+    }
+    joined.push_back(b);
+  }
+  return joined;
+}
+
+std::vector<Burst> SoundsIn(const std::vector<std::int16_t>& recording, const PcmSound& sound) {
+  const std::vector<std::int16_t> own = Magnitudes(sound);
+  std::vector<Burst> bursts = FindBursts(recording, LongestInnerSilence(own));
+  // The resampler's filter also rings on for a few frames after a sound,
+  // some 70 dB down, where nobody hears anything.
+  std::erase_if(bursts, [](const Burst& b) { return b.peak < 16; });
+  constexpr std::size_t kHole = kRate * 25 / 1000, kSlack = kRate * 10 / 1000;
+  return JoinHoles(bursts, own.size(), kHole, kSlack);
 }
 
 std::size_t LongestInnerSilence(const std::vector<std::int16_t>& frames) {

@@ -25,17 +25,6 @@ class SinkRecorder {
   using Clock = std::chrono::steady_clock;
   using Milliseconds = std::chrono::duration<double, std::milli>;
 
-  // A recording that lacks more than this of the time it ran has either
-  // dropped sound, and a recorder that drops any drops at least one of the
-  // server's periods, 21 ms on PipeWire; or its sink fell behind the clock,
-  // as a test server's sink can on a busy machine (12 ms has been seen
-  // beside a parallel build), which drops nothing. Sound that only came late
-  // is not counted (see Stop); what is left stays under 2 ms on PulseAudio
-  // and 8 ms on PipeWire, whose recorder hands on its sound in blocks of
-  // another length than the graph's period. A test asks only when what it
-  // heard is wrong, to tell whose fault that is.
-  static constexpr Milliseconds kMostLost{10};
-
   // Records the monitor of `server`'s sink until Stop; `ok()` once samples
   // are arriving.
   explicit SinkRecorder(const PrivateServer& server);
@@ -77,21 +66,45 @@ class SinkRecorder {
   bool ended_ = false;
 };
 
-// Whether a stopped recording holds the whole time it ran; if not, says
-// "the recording lost N ms", which no count of bursts would tell apart from
-// a fault of the program's.
-::testing::AssertionResult KeptTime(const SinkRecorder& recorder);
+// Whether a stopped recording lost less of the time it ran than `missing`,
+// the sound that a test found lacking in it; if not, says "the recording
+// lost N ms", since then the recorder may have dropped what is missing and
+// no count of bursts would tell that apart from a fault of the program's.
+// A recording that lost less cannot have lost that sound: the program did.
+::testing::AssertionResult KeptTime(const SinkRecorder& recorder,
+                                    SinkRecorder::Milliseconds missing);
 
 // A stretch of sound in a recording: frames first..last, none of its
-// silences longer than the gap it was split with.
+// silences longer than the gap it was split with, but for `holes` holes of
+// `holeFrames` in all (see JoinHoles).
 struct Burst {
   std::size_t first = 0, last = 0;
   int peak = 0;
+  int holes = 0;
+  std::size_t holeFrames = 0;
   std::size_t Frames() const { return last - first + 1; }
+  // What of it sounds: its frames but for its holes.
+  std::size_t Sounding() const { return Frames() - holeFrames; }
 };
 
 // Splits at every run of more than `gap` silent (zero) frames.
 std::vector<Burst> FindBursts(const std::vector<std::int16_t>& frames, std::size_t gap);
+
+// A PipeWire graph that misses a cycle, as a test server without real-time
+// scheduling does now and then at a short period, plays that period as
+// silence in the middle of whatever sounds, and the rest of it a period
+// later: a hole that is no fault of the program's. Joins a burst that
+// sounds shorter than `sound` frames with those that follow it after no
+// more than `hole` silent frames, as long as together they sound no longer
+// than `sound` and `slack`.
+std::vector<Burst> JoinHoles(const std::vector<Burst>& bursts, std::size_t sound, std::size_t hole,
+                             std::size_t slack);
+
+// The bursts in which a recording holds `sound`, each played once: split
+// at silences longer than any inside the sound, stray ringing left out, and
+// holes of up to 25 ms joined (a period of 1024 frames at 48 kHz, the
+// longest that a test server's graph runs at while the toss plays).
+std::vector<Burst> SoundsIn(const std::vector<std::int16_t>& recording, const PcmSound& sound);
 
 // A sound's frames as FindBursts takes them (the larger magnitude of its
 // channels), and the longest silence inside it.

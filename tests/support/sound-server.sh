@@ -7,7 +7,11 @@
 #             20 ms loopback of a silent source
 #   pipewire  PipeWire + WirePlumber + PipeWire's PulseAudio server, with a
 #             null sink "morvesta_test" (what Debian 12's desktop runs), on a
-#             session bus of its own
+#             session bus of its own, with Debian's own settings: the graph's
+#             period follows what its streams ask for
+#   pipewire_1024
+#             the same with the period pinned at 1024 frames (21 ms), as
+#             Debian's own configuration does inside a virtual machine
 #   stock     PulseAudio with Debian's own default.pa, on a machine without a
 #             sound card: its only sink is the dummy output of
 #             module-always-sink ("auto_null")
@@ -20,7 +24,7 @@
 #   sound-server.sh stop DIR           ends it (and waits until it is gone)
 set -euo pipefail
 
-usage="usage: sound-server.sh start DIR [null|pipewire|stock] | stop DIR"
+usage="usage: sound-server.sh start DIR [null|pipewire|pipewire_1024|stock] | stop DIR"
 cmd=${1:?$usage}
 dir=${2:?$usage}
 kind=${3:-null}
@@ -100,18 +104,17 @@ context.objects = [
   }
 ]
 CONF
-  # The graph keeps one period throughout, PipeWire's default of 1024
-  # frames (21 ms), whatever its streams ask for: each change of period
-  # stalls the sink for up to a few periods, and at the 5 ms that the toss's
-  # short stream would set, the sink falls behind on a busy machine. A
-  # recording shows either as time lost.
-  cat >"$dir/config/pipewire/pipewire.conf.d/morvesta-quantum.conf" <<CONF
+  # Pinned, the graph keeps one period throughout, whatever its streams
+  # ask for, as PipeWire does in a virtual machine (its vm.overrides).
+  if [[ ${1:-} == pinned ]]; then
+    cat >"$dir/config/pipewire/pipewire.conf.d/morvesta-quantum.conf" <<CONF
 context.properties = {
   default.clock.quantum     = 1024
   default.clock.min-quantum = 1024
   default.clock.max-quantum = 1024
 }
 CONF
+  fi
   # Sound cards and cameras of the machine stay out of the test's graph.
   cat >"$dir/config/wireplumber/main.lua.d/90-morvesta-no-devices.lua" <<'LUA'
 alsa_monitor.enabled = false
@@ -134,6 +137,7 @@ case $cmd in
       null) start_null ;;
       stock) start_stock ;;
       pipewire) start_pipewire ;;
+      pipewire_1024) start_pipewire pinned ;;
       *)
         echo "$usage" >&2
         exit 2
