@@ -1,9 +1,12 @@
 // Morvesta: opens the coin-tossing window and runs until it is closed.
 #include <QApplication>
+#include <memory>
 
+#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/pulse_output.h"
+#include "platform/sound/pulse/qt_pulse_loop.h"
 #include "platform/sound/toss_sound.h"
 #include "window/form1.h"
-#include "window/pulse_mainloop_on_qt.h"
 #include "window/x11_desktop_entry.h"
 
 #ifndef MORVESTA_APP_ID
@@ -17,8 +20,9 @@ int main(int argc, char** argv) {
   // the window to its entry by it, and shows the entry's icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MORVESTA_APP_ID));
   // The sound talks to its server on the window's own event loop.
-  morvesta::QtPulseLoop loop;
-  morvesta::TossSound sound(loop.api());
+  morvesta::QtPulseLoop qtLoop;
+  morvesta::PulseLoop loop(qtLoop.api());
+  morvesta::TossSound sound(loop, std::make_unique<morvesta::PulseOutput>(qtLoop.api()));
   morvesta::Form1 form(sound);
   morvesta::NameDesktopEntry(form, QStringLiteral(MORVESTA_APP_ID));
   form.show();

@@ -32,7 +32,7 @@
 
 #include "bench/brief_run.h"
 #include "platform/sound/pcm_sound.h"
-#include "platform/sound/pulse_format.h"
+#include "platform/sound/pulse/pulse_format.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/plain_loop.h"
@@ -151,7 +151,7 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
   };
   {
     morvesta::testing::PlainLoop loop;
-    morvesta::TossSound sound(loop.api(), {dir});
+    morvesta::TossSound sound = loop.Sound({dir});
     MinimalClient floor;
     loop.Toss(sound);  // the connection is made at the first toss: leave it out
     floor.Play(*decoded);
@@ -203,7 +203,7 @@ void Soak(benchmark::State& state, ServerKind kind, int tosses) {
   const auto length = decoded->Length();
   {
     morvesta::testing::PlainLoop loop;
-    morvesta::TossSound sound(loop.api(), {dir});
+    morvesta::TossSound sound = loop.Sound({dir});
     loop.Toss(sound);
     for (auto _ : state) {
       morvesta::testing::SinkRecorder recorder(server);

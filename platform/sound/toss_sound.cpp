@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/sound/default_tone.h"
-#include "platform/sound/sound_file_lookup.h"
 
 namespace morvesta {
 namespace {
@@ -19,13 +18,12 @@ constexpr milliseconds kLeastSetupTime{200};
 
 }  // namespace
 
-TossSound::TossSound(pa_mainloop_api* loop) : TossSound(loop, StandardSoundFolders()) {}
-
-TossSound::TossSound(pa_mainloop_api* loop, std::vector<std::filesystem::path> folders)
-    : loop_(loop),
-      folders_(std::move(folders)),
-      silence_(loop, [this] { Heard(); }),
-      decodeSome_(loop, [this] { DecodeSome(); }) {}
+TossSound::TossSound(SoundLoop& loop, std::unique_ptr<SoundOutput> output,
+                     std::vector<std::filesystem::path> folders)
+    : folders_(std::move(folders)),
+      output_(std::move(output)),
+      silence_(loop.NewTimer([this] { Heard(); })),
+      decodeSome_(loop.NewTimer([this] { DecodeSome(); })) {}
 
 TossSound::~TossSound() = default;
 
@@ -54,7 +52,7 @@ void TossSound::NoteOnce(Problem problem) {
 }
 
 void TossSound::Rest() {
-  if (output_) output_->Rest();
+  output_->Rest();
 }
 
 void TossSound::Play(std::function<void()> heard) {
@@ -67,13 +65,13 @@ void TossSound::Play(std::function<void()> heard) {
     Begin(std::move(*kept));
   } else {
     decoding_.emplace(*path);
-    decodeSome_.At(SoundClock::now());
+    decodeSome_->At(SoundClock::now());
   }
 }
 
 void TossSound::DecodeSome() {
   if (!decoding_->Step()) {
-    decodeSome_.At(SoundClock::now());
+    decodeSome_->At(SoundClock::now());
     return;
   }
   std::optional<PcmSound> decoded = decoding_->Take();
@@ -90,7 +88,6 @@ void TossSound::Begin(std::shared_ptr<const PcmSound> file) {
     NoteOnce(Problem::kNoFile);
     sound_ = &DefaultTone();
   }
-  if (!output_) output_ = std::make_unique<PulseOutput>(loop_);
   Start();
 }
 
@@ -98,11 +95,11 @@ void TossSound::Start() {
   const auto length = sound_->Length();
   output_->Play(*sound_, start_ + std::max<SoundClock::duration>(length, kLeastSetupTime),
                 start_ + length + kDrainGrace,
-                [this](PulseOutput::Result result) { Played(result); });
+                [this](SoundOutput::Result result) { Played(result); });
 }
 
-void TossSound::Played(PulseOutput::Result result) {
-  if (result == PulseOutput::Result::kRejected && sound_ != &DefaultTone()) {
+void TossSound::Played(SoundOutput::Result result) {
+  if (result == SoundOutput::Result::kRejected && sound_ != &DefaultTone()) {
     NoteOnce(Problem::kFileRejected);
     sound_ = &DefaultTone();
     start_ = SoundClock::now();
@@ -110,12 +107,12 @@ void TossSound::Played(PulseOutput::Result result) {
     return;
   }
   switch (result) {
-    case PulseOutput::Result::kPlayed: Heard(); return;
-    case PulseOutput::Result::kNoServer: NoteOnce(Problem::kNoServer); break;
-    case PulseOutput::Result::kLate: NoteOnce(Problem::kServerLate); break;
-    case PulseOutput::Result::kRejected: NoteOnce(Problem::kToneRejected); break;
+    case SoundOutput::Result::kPlayed: Heard(); return;
+    case SoundOutput::Result::kNoServer: NoteOnce(Problem::kNoServer); break;
+    case SoundOutput::Result::kLate: NoteOnce(Problem::kServerLate); break;
+    case SoundOutput::Result::kRejected: NoteOnce(Problem::kToneRejected); break;
   }
-  silence_.At(start_ + sound_->Length());
+  silence_->At(start_ + sound_->Length());
 }
 
 void TossSound::Heard() {

@@ -1,6 +1,7 @@
 // The real toss sound: finds "lighter.wav", keeps its samples between
-// tosses and plays them to their end through the desktop's sound server,
-// on the main loop it is handed, without ever waiting itself. A file it
+// tosses and plays them to their end through the output it is handed (the
+// desktop's sound server), on the loop it is handed, without ever waiting
+// itself. A file it
 // cannot play gives the built-in tone, a missing or hung server the
 // sound's length in silence, timed on that loop. Whoever starts the program from a terminal
 // sees one line on stderr for each kind of problem, the first time it
@@ -14,23 +15,21 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sound/loop_events.h"
-#include "platform/sound/pulse_output.h"
 #include "platform/sound/sound_cache.h"
+#include "platform/sound/sound_file_lookup.h"
+#include "platform/sound/sound_loop.h"
+#include "platform/sound/sound_output.h"
 #include "platform/sound/sound_player.h"
 #include "platform/sound/wav_decoder.h"
-
-struct pa_mainloop_api;
 
 namespace morvesta {
 
 class TossSound final : public SoundPlayer {
  public:
-  // Looks in the standard places (see StandardSoundFolders). `loop` must
-  // outlive the sound.
-  explicit TossSound(pa_mainloop_api* loop);
-  // Looks in these folders, in order.
-  TossSound(pa_mainloop_api* loop, std::vector<std::filesystem::path> folders);
+  // Looks in these folders, in order: by default the standard places (see
+  // StandardSoundFolders). `loop` must outlive the sound.
+  TossSound(SoundLoop& loop, std::unique_ptr<SoundOutput> output,
+            std::vector<std::filesystem::path> folders = StandardSoundFolders());
   ~TossSound() override;
 
   // How far past its length a sound may run before the server is taken to
@@ -52,17 +51,16 @@ class TossSound final : public SoundPlayer {
   void DecodeSome();
   void Begin(std::shared_ptr<const PcmSound> file);
   void Start();
-  void Played(PulseOutput::Result result);
+  void Played(SoundOutput::Result result);
   void Heard();
 
-  pa_mainloop_api* loop_;
   std::vector<std::filesystem::path> folders_;
   SoundCache cache_;
-  std::unique_ptr<PulseOutput> output_;  // made, and so connected, at the first toss
-  LoopTimer silence_;                    // the end of a sound that could not be played
+  std::unique_ptr<SoundOutput> output_;
+  std::unique_ptr<SoundLoop::Timer> silence_;  // the end of a sound that could not be played
   // Not a call soon: a plain libpulse loop runs those before any timer, and
   // so would starve the window's timers until the whole file is decoded.
-  LoopTimer decodeSome_;
+  std::unique_ptr<SoundLoop::Timer> decodeSome_;
   std::optional<WavDecoding> decoding_;
   std::bitset<static_cast<std::size_t>(Problem::kCount)> noted_;
 

@@ -6,12 +6,15 @@
 #include <pulse/mainloop.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/sound/loop_events.h"
+#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/sound_player.h"
+#include "platform/sound/toss_sound.h"
 
 namespace morvesta::testing {
 
@@ -26,6 +29,11 @@ class PlainLoop {
   }
 
   pa_mainloop_api* api() { return pa_mainloop_get_api(loop_); }
+  // The toss sound on this loop, as the program makes it on the window's,
+  // looking for its file in `folders`.
+  TossSound Sound(std::vector<std::filesystem::path> folders) {
+    return TossSound(port_, std::make_unique<PulseOutput>(api()), std::move(folders));
+  }
   // For a test that goes round the loop itself.
   pa_mainloop* raw() { return loop_; }
 
@@ -72,6 +80,7 @@ class PlainLoop {
 
  private:
   pa_mainloop* loop_;
+  PulseLoop port_{pa_mainloop_get_api(loop_)};
   std::vector<std::unique_ptr<LoopTimer>> timers_;
 };
 

@@ -120,7 +120,7 @@ class PlaybackBase {
   PrivateServer server;
   fs::path dir = MakeTempDir();
   PlainLoop loop;
-  TossSound sound{loop.api(), {dir}};
+  TossSound sound = loop.Sound({dir});
 };
 
 // What must hold on every kind of server.
@@ -205,7 +205,7 @@ TEST(PipeWirePlaybackTest, TossesGoOnWhileTheGraphChangesItsPeriod) {
   const PcmSound file = Tone(60, 0.3);
   WriteWav(dir / "lighter.wav", file);
   PlainLoop loop;
-  TossSound sound{loop.api(), {dir}};
+  TossSound sound = loop.Sound({dir});
   loop.Toss(sound);  // connected, as a run is after its first toss
 
   const std::string metadata = "PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string() +
@@ -305,7 +305,7 @@ TEST_F(PlaybackTest, ConnectsAtTheFirstTossAndKeepsTheConnection) {
                  std::to_string(getpid()) + "\"')");
   };
   const int before = clients();
-  TossSound fresh{loop.api(), {dir}};
+  TossSound fresh = loop.Sound({dir});
   EXPECT_EQ(clients(), before);
   loop.Toss(fresh);
   EXPECT_EQ(clients(), before + 1);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/experiment.h"
-#include "platform/sound/pulse_output.h"
+#include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "platform/uniform_random.h"
@@ -56,7 +56,7 @@ class ServerFailureTest : public ::testing::Test {
 
   fs::path dir = MakeTempDir();
   PlainLoop loop;
-  TossSound sound{loop.api(), {dir}};
+  TossSound sound = loop.Sound({dir});
   Clock::duration length{};
 };
 

@@ -1,4 +1,4 @@
-#include "platform/sound/pulse_output.h"
+#include "platform/sound/pulse/pulse_output.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/sound/pulse_format.h"
+#include "platform/sound/pulse/pulse_format.h"
 
 namespace morvesta {
 namespace {

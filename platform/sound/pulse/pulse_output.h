@@ -29,8 +29,9 @@
 #include <memory>
 #include <set>
 
-#include "platform/sound/loop_events.h"
 #include "platform/sound/pcm_sound.h"
+#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/sound_output.h"
 
 struct pa_context;
 struct pa_mainloop_api;
@@ -39,17 +40,8 @@ struct pa_stream;
 
 namespace morvesta {
 
-class PulseOutput {
+class PulseOutput final : public SoundOutput {
  public:
-  enum class Result {
-    kPlayed,    // heard to its end, or its length has passed on a sink too
-                // deep to be heard in time
-    kRejected,  // the server answers but will not take this format
-    kNoServer,  // no server answers, or it went away
-    kLate       // the server answers but did not start or finish in time
-  };
-  using Done = std::function<void(Result)>;
-
   // How long a server that could not be reached is left alone before it is
   // tried again, so that a desktop without one is not asked at every toss.
   static constexpr std::chrono::milliseconds kRetryAfter{1000};
@@ -71,18 +63,16 @@ class PulseOutput {
   explicit PulseOutput(pa_mainloop_api* loop);
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
-  ~PulseOutput();
+  ~PulseOutput() override;
 
-  // Starts `sound`, which must live until `done` has been called: once,
-  // from the loop, never before Play returns. The stream must be playing by
-  // `setupBy` and drained by `doneBy`; past either the server is taken to
-  // hang, the connection is dropped, and the next sound connects anew. Not
-  // called again before `done`.
+  // The stream must be playing by `setupBy` and have played its sound by
+  // `doneBy`; past either the server is taken to hang, the connection is
+  // dropped, and the next sound connects anew.
   void Play(const PcmSound& sound, SoundClock::time_point setupBy, SoundClock::time_point doneBy,
-            Done done);
+            Done done) override;
 
   // No sound follows soon: closes the kept stream at once.
-  void Rest();
+  void Rest() override;
 
  private:
   class Stream;

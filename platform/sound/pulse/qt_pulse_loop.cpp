@@ -1,4 +1,4 @@
-#include "window/pulse_mainloop_on_qt.h"
+#include "platform/sound/pulse/qt_pulse_loop.h"
 
 #include <pulse/timeval.h>
 #include <sys/time.h>

@@ -1,4 +1,4 @@
-#include "platform/sound/loop_events.h"
+#include "platform/sound/pulse/loop_events.h"
 
 #include <pulse/mainloop-api.h>
 #include <pulse/timeval.h>

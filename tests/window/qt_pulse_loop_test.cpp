@@ -1,7 +1,7 @@
 // libpulse's main loop on Qt's: file descriptors, timers and deferred calls
 // as libpulse uses them, freeing included, and the real toss sound played
 // through it while the window's loop goes on.
-#include "window/pulse_mainloop_on_qt.h"
+#include "platform/sound/pulse/qt_pulse_loop.h"
 
 #include <gtest/gtest.h>
 #include <pulse/timeval.h>
@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
+#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/private_server.h"
@@ -166,7 +169,8 @@ TEST_F(PulseLoopTest, TheTossSoundPlaysOnItWhileTheWindowGoesOn) {
   std::filesystem::copy_file(CommittedSound(), dir / "lighter.wav");
   const auto length = DecodeWav(CommittedSound())->Length();
   {
-    TossSound sound(api, {dir});
+    PulseLoop port(api);
+    TossSound sound(port, std::make_unique<PulseOutput>(api), {dir});
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });

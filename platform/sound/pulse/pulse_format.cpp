@@ -1,4 +1,4 @@
-#include "platform/sound/pulse_format.h"
+#include "platform/sound/pulse/pulse_format.h"
 
 #include <cstdint>
 

@@ -1,0 +1,37 @@
+// Where the toss sound is played: a sound server's client, on the loop
+// that the sound runs on. It plays one decoded sound at a time to its end,
+// never waiting itself, and says from that loop how it went.
+#pragma once
+
+#include <functional>
+
+#include "platform/sound/pcm_sound.h"
+#include "platform/sound/sound_player.h"
+
+namespace morvesta {
+
+class SoundOutput {
+ public:
+  enum class Result {
+    kPlayed,    // heard to its end, or its length has passed on a sink too
+                // deep to be heard in time
+    kRejected,  // the server answers but will not take this format
+    kNoServer,  // no server answers, or it went away
+    kLate       // the server answers but did not start or finish in time
+  };
+  using Done = std::function<void(Result)>;
+
+  virtual ~SoundOutput() = default;
+
+  // Starts `sound`, which must live until `done` has been called: once,
+  // from the loop, never before Play returns. The sound must be playing by
+  // `setupBy` and over by `doneBy`; past either the server is taken to
+  // hang. Not called again before `done`.
+  virtual void Play(const PcmSound& sound, SoundClock::time_point setupBy,
+                    SoundClock::time_point doneBy, Done done) = 0;
+
+  // No sound follows soon: lets the sound device sleep.
+  virtual void Rest() = 0;
+};
+
+}  // namespace morvesta
