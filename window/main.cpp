@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/sound/toss_sound.h"
+#include "window/close_on_terminate.h"
 #include "window/form1.h"
 #include "window/pulse_mainloop_on_qt.h"
 #include "window/x11_desktop_entry.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // The desktop entry's name without ".desktop": a Wayland desktop matches
   // the window to its entry by it, and shows the entry's icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MORVESTA_APP_ID));
+  morvesta::CloseOnTerminate closeOnTerminate;
   // The sound talks to its server on the window's own event loop.
   morvesta::QtPulseLoop loop;
   morvesta::TossSound sound(loop.api());
