@@ -5,6 +5,7 @@
 #include "window/close_on_terminate.h"
 #include "window/form1.h"
 #include "window/pulse_mainloop_on_qt.h"
+#include "window/start_failure_exit.h"
 #include "window/x11_desktop_entry.h"
 
 #ifndef MORVESTA_APP_ID
@@ -12,7 +13,9 @@
 #endif
 
 int main(int argc, char** argv) {
+  morvesta::StartFailureExit startFailure;
   QApplication app(argc, argv);
+  startFailure.Started();
   QApplication::setApplicationName(QStringLiteral("Morvesta"));
   // The desktop entry's name without ".desktop": a Wayland desktop matches
   // the window to its entry by it, and shows the entry's icon.
