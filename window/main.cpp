@@ -1,5 +1,7 @@
 // Morvesta: opens the coin-tossing window and runs until it is closed.
 #include <QApplication>
+#include <QWindow>
+#include <cstdlib>
 
 #include "platform/sound/toss_sound.h"
 #include "window/close_on_terminate.h"
@@ -15,7 +17,6 @@
 int main(int argc, char** argv) {
   morvesta::StartFailureExit startFailure;
   QApplication app(argc, argv);
-  startFailure.Started();
   QApplication::setApplicationName(QStringLiteral("Morvesta"));
   // The desktop entry's name without ".desktop": a Wayland desktop matches
   // the window to its entry by it, and shows the entry's icon.
@@ -27,5 +28,14 @@ int main(int argc, char** argv) {
   morvesta::Form1 form(sound);
   morvesta::NameDesktopEntry(form, QStringLiteral(MORVESTA_APP_ID));
   form.show();
+  // A platform that made no window for it, or one that shows only Vulkan
+  // surfaces, which widgets do not draw on (vkkhrdisplay), has said why:
+  // there is nothing to run.
+  const QWindow* shown = form.windowHandle();
+  if (!shown || !shown->handle() ||
+      QGuiApplication::platformName() == QLatin1String("vkkhrdisplay")) {
+    return EXIT_FAILURE;
+  }
+  startFailure.Started();
   return app.exec();
 }

@@ -1,7 +1,7 @@
-"""The built program on the Qt platforms that Debian 12's Qt ships and that
-need no screen of their own: on each it starts, draws its whole window and
-runs until SIGTERM, which ends it with status 0; where a platform cannot
-start, Qt's own message says why and the status is 1.
+"""The built program on the Qt platforms that Debian 12's Qt ships: on each
+that needs no screen of its own it starts, draws its whole window and runs
+until SIGTERM, which ends it with status 0; where a platform cannot start
+or cannot show the window, Qt's own message says why and the status is 1.
 Usage: platforms_e2e.py BINARY CASE, inside the display CASE wants:
 with-xvfb.sh for xcb and offscreen_beside_x11, with-wayland.sh for wayland."""
 
@@ -54,6 +54,15 @@ CASES = {
     "wayland_without_compositor": Case(
         "wayland", env=(("DISPLAY", None), ("WAYLAND_DISPLAY", "morvesta-nobody-here")),
         says=("Failed to create wl_display", NO_PLATFORM)),
+    # Qt starts these, and fails only once the window is to be made.
+    "linuxfb_without_framebuffer": Case(
+        "linuxfb:fb=/dev/morvesta-no-framebuffer", env=NO_DISPLAYS,
+        says=("Failed to open framebuffer /dev/morvesta-no-framebuffer",
+              "Cannot create window: no screens available")),
+    "vkkhrdisplay": Case(
+        "vkkhrdisplay", env=NO_DISPLAYS,
+        says=("vkkhrdisplay platform plugin only supports QWindow with surfaceType == "
+              "VulkanSurface",)),
 }
 
 
