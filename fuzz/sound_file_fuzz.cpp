@@ -3,11 +3,11 @@
 // way a toss takes them: the look-up finds the file, and a fresh SoundCache
 // (so that no input counts as unchanged) hands it to the RIFF check and to
 // libsndfile's decoding under the 64 MiB cap. What comes out is either
-// playable 16-bit samples within the cap or nothing, for which the toss
-// plays the built-in tone. Hooks on the sanitizer's allocator hold every
-// allocation meanwhile to the cap, and all of them together to the cap and
-// a little working room. A failure prints what went wrong and aborts, which
-// libFuzzer reports as a crash and keeps the input of.
+// playable 16-bit samples within the cap or nothing, with a reason that
+// names the file, for which the toss plays the built-in tone. Hooks on the sanitizer's allocator
+// hold every allocation meanwhile to the cap, and all of them together to the cap and a little
+// working room. A failure prints what went wrong and aborts, which libFuzzer reports as a crash and
+// keeps the input of.
 
 #include <sanitizer/allocator_interface.h>
 #include <stdlib.h>
@@ -29,6 +29,7 @@
 #include "platform/sound/pcm_sound.h"
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_file_lookup.h"
+#include "platform/sound/sound_file_problem.h"
 #include "platform/sound/wav_decoder.h"
 
 namespace morvesta {
@@ -147,8 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequirePlayable(*sound, "the file's samples");
     // The same file unchanged is not decoded again.
     if (cache.Get(*found) != sound) Fail("the cache decoded an unchanged file again");
-  } else if (cache.Get(*found) != nullptr) {
-    Fail("a file that gave nothing gives samples when asked again");
+  } else {
+    // Whoever started the program is told why, in words about this file.
+    if (!cache.Problem()) Fail("a file that gave nothing gives no reason");
+    if (Describe(*cache.Problem()).find(written.string()) == std::string::npos) {
+      Fail("the reason does not name the file: " + Describe(*cache.Problem()));
+    }
+    if (cache.Get(*found) != nullptr)
+      Fail("a file that gave nothing gives samples when asked again");
   }
 
   // Gone, the file gives nothing, whatever the cache held.

@@ -3,9 +3,9 @@
 // come back as "#0.00" texts. Each step is held to an oracle of its own
 // rather than to a restatement of its code:
 //  - the parse to strtod, on the plain decimal number that the documented
-//    rules (blanks anywhere, full-width digits, signs and point, strict
-//    UTF-8) make of the input, and "&H"/"&O" forms to strtold's reading of
-//    the same digits;
+//    rules (blanks and invisible format characters anywhere, full-width
+//    digits, signs and point, strict UTF-8) make of the input, and "&H"/"&O" forms to strtold's
+//    reading of the same digits;
 //  - the rounding to the FPU's own halves-to-even (nearbyint), whatever
 //    rounding mode the FPU is in when RoundTo16 runs;
 //  - "#0.00" of every share k/n the window can show to exact rational
@@ -112,18 +112,37 @@ Decoded DecodeStrict(std::string_view s, std::size_t pos) {
   return {0, 0};
 }
 
+// The format characters that the parse skips as it skips blanks, as
+// Unicode lists them (general category Cf): the byte-order mark, the
+// zero-width space, joiners and directional marks, the embeddings and
+// overrides, the word joiner and invisible operators, and the isolates.
+struct Range {
+  char32_t first, last;
+};
+constexpr Range kSkippedFormat[] = {
+    {0xFEFF, 0xFEFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x2069},
+};
+
+bool SkippedFormat(char32_t cp) {
+  for (const Range& r : kSkippedFormat) {
+    if (cp >= r.first && cp <= r.last) return true;
+  }
+  return false;
+}
+
 // The input as the parse's documented rules read it: blanks (space, tab,
-// line breaks, the ideographic space) dropped wherever they stand, the
-// full-width digits, plus, minus and point taken as ASCII. It ends at the
-// first character that no number can contain: anything else outside ASCII,
-// or bytes that are not UTF-8.
+// line breaks, the ideographic space) and the format characters above
+// dropped wherever they stand, the full-width digits, plus, minus and point
+// taken as ASCII. It ends at the first character that no number can
+// contain: anything else outside ASCII, or bytes that are not UTF-8.
 std::string ReferenceText(std::string_view input) {
   std::string out;
   for (std::size_t pos = 0; pos < input.size();) {
     const Decoded d = DecodeStrict(input, pos);
     if (d.length == 0) break;
     pos += d.length;
-    if (d.cp == U' ' || d.cp == U'\t' || d.cp == U'\n' || d.cp == U'\r' || d.cp == U'\u3000') {
+    if (d.cp == U' ' || d.cp == U'\t' || d.cp == U'\n' || d.cp == U'\r' || d.cp == U'\u3000' ||
+        SkippedFormat(d.cp)) {
       continue;
     }
     if (d.cp >= U'０' && d.cp <= U'９') {

@@ -42,15 +42,30 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-// The text as the parser reads it: blanks gone wherever they stood, and what
-// a Japanese input method types in full width turned into plain ASCII.
-// Anything else outside ASCII becomes a character that ends a number.
+bool IsBlank(char32_t cp) {
+  return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r' || cp == U'\u3000';
+}
+
+// The invisible format characters that a number copied from a web page or a
+// document brings along: the byte-order mark, the zero-width spaces and
+// joiners, and the marks and embeddings of bidirectional text. The box shows
+// none of them, so the number reads as the digits the user sees.
+bool IsInvisibleFormat(char32_t cp) {
+  return cp == U'\uFEFF' || (cp >= U'\u200B' && cp <= U'\u200F') ||
+         (cp >= U'\u202A' && cp <= U'\u202E') || (cp >= U'\u2060' && cp <= U'\u2064') ||
+         (cp >= U'\u2066' && cp <= U'\u2069');
+}
+
+// The text as the parser reads it: blanks and invisible format characters
+// gone wherever they stood, and what a Japanese input method types in full
+// width turned into plain ASCII. Anything else outside ASCII becomes a
+// character that ends a number.
 std::string Normalise(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t cp = NextCodePoint(text, pos);
-    if (cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r' || cp == U'\u3000') continue;
+    if (IsBlank(cp) || IsInvisibleFormat(cp)) continue;
     if (cp >= U'\uFF10' && cp <= U'\uFF19') {
       out += static_cast<char>('0' + (cp - U'\uFF10'));
     } else if (cp == U'\uFF0B') {

@@ -11,10 +11,12 @@
 
 namespace morvesta {
 
-// Reads the number at the start of `text`, as a teacher would type it:
-// blanks anywhere are ignored, full-width digits and signs count as ASCII,
-// "&H1F" and "&O17" are hexadecimal and octal, reading stops at the first
-// character that cannot continue the number, and no number at all gives 0.
+// Reads the number at the start of `text`, as a teacher would type it or
+// paste it: blanks and invisible format characters (a byte-order mark,
+// zero-width spaces, bidirectional marks) anywhere are ignored, full-width
+// digits and signs count as ASCII, "&H1F" and "&O17" are hexadecimal and
+// octal, reading stops at the first character that cannot continue the
+// number, and no number at all gives 0.
 // Throws OverflowError for a number beyond the range of a double.
 double ParseLeadingNumber(std::string_view text);
 

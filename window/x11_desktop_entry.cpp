@@ -23,9 +23,13 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }  // namespace
 
 void NameDesktopEntry(QWidget& window, const QString& appId) {
+  // Qt's offscreen platform, built with GLX as Debian builds it, answers
+  // for the X11 interface too, with no connection behind it: only the xcb
+  // platform's answer is a real X server.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
   // Without the names, GNOME guesses the entry from the window's class and
   // KDE from that class lowercased; both read the entry's name from these.
   const xcb_atom_t text = Atom(connection, "UTF8_STRING");

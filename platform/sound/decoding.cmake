@@ -1,7 +1,8 @@
 # The toss sound up to the point where it would play, with no sound server:
-# the look-up of its file, the RIFF check, libsndfile's decoding, the cache
-# and the built-in tone. The program's build and the fuzz project both
-# include this file, so that the two build the same sources.
+# the look-up of its file, the RIFF check, libsndfile's decoding, the cache,
+# the words for why a file is not played, and the built-in tone. The
+# program's build and the fuzz project both include this file, so that the
+# two build the same sources.
 find_package(PkgConfig REQUIRED)
 include(GNUInstallDirs)
 # Global, since assets/ draws the sound file with libsndfile too.
@@ -13,6 +14,7 @@ add_library(morvesta_sound_decoding STATIC
   ${CMAKE_CURRENT_LIST_DIR}/riff_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_file_lookup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound_file_problem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_decoder.cpp
 )
 target_include_directories(morvesta_sound_decoding PUBLIC ${morvesta_sound_root})

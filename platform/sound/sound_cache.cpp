@@ -13,6 +13,7 @@ std::optional<SoundCache::Samples> SoundCache::Find(const std::filesystem::path&
   if (error) {
     loaded_ = false;
     sound_.reset();
+    problem_ = {.fault = SoundFileFault::kNotReadable, .path = file, .detail = error.message()};
     return Samples();
   }
   if (loaded_ && now == stamp_) return sound_;
@@ -20,8 +21,10 @@ std::optional<SoundCache::Samples> SoundCache::Find(const std::filesystem::path&
   return std::nullopt;
 }
 
-SoundCache::Samples SoundCache::Decoded(std::optional<PcmSound> decoded) {
+SoundCache::Samples SoundCache::Decoded(std::optional<PcmSound> decoded,
+                                        std::optional<SoundFileProblem> why) {
   sound_ = decoded ? std::make_shared<const PcmSound>(std::move(*decoded)) : nullptr;
+  problem_ = sound_ ? std::nullopt : std::move(why);
   stamp_ = std::move(missed_);
   loaded_ = true;
   return sound_;
@@ -29,7 +32,9 @@ SoundCache::Samples SoundCache::Decoded(std::optional<PcmSound> decoded) {
 
 SoundCache::Samples SoundCache::Get(const std::filesystem::path& file) {
   if (std::optional<Samples> kept = Find(file)) return *kept;
-  return Decoded(DecodeWav(file));
+  SoundFileProblem why;
+  std::optional<PcmSound> decoded = DecodeWav(file, &why);
+  return Decoded(std::move(decoded), std::move(why));
 }
 
 }  // namespace morvesta

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/sound/pcm_sound.h"
+#include "platform/sound/sound_file_problem.h"
 
 namespace morvesta {
 
@@ -21,8 +22,11 @@ class SoundCache {
   // changes). Nothing when the file is new or has changed: the caller
   // decodes it and hands the outcome to Decoded.
   std::optional<Samples> Find(const std::filesystem::path& file);
-  // Keeps what decoding the file that Find last missed gave, and returns it.
-  Samples Decoded(std::optional<PcmSound> decoded);
+  // Keeps what decoding the file that Find last missed gave, with why it
+  // gave nothing if it did, and returns it.
+  Samples Decoded(std::optional<PcmSound> decoded, std::optional<SoundFileProblem> why = {});
+  // Why the samples that Find or Decoded last gave are null.
+  const std::optional<SoundFileProblem>& Problem() const { return problem_; }
 
   // Find, and the decode at once when it misses.
   Samples Get(const std::filesystem::path& file);
@@ -39,6 +43,7 @@ class SoundCache {
   Stamp stamp_;
   Stamp missed_;  // the file as Find last missed it
   std::shared_ptr<const PcmSound> sound_;
+  std::optional<SoundFileProblem> problem_;
 };
 
 }  // namespace morvesta

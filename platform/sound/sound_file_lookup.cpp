@@ -1,5 +1,6 @@
 #include "platform/sound/sound_file_lookup.h"
 
+#include <algorithm>
 #include <system_error>
 
 #ifndef MORVESTA_DATA_DIR
@@ -28,11 +29,44 @@ std::vector<fs::path> StandardSoundFolders() {
   return folders;
 }
 
-std::optional<fs::path> FindSoundFile(const std::vector<fs::path>& folders, std::string_view name) {
+std::optional<fs::path> FindSoundFile(const std::vector<fs::path>& folders, std::string_view name,
+                                      SoundFileProblem* why) {
+  std::optional<SoundFileProblem> first;  // an entry there that cannot be used
   for (const fs::path& folder : folders) {
     fs::path candidate = folder / name;
     std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return candidate;
+    const fs::file_status status = fs::status(candidate, error);
+    if (fs::is_regular_file(status)) return candidate;
+    if (first) continue;
+    if (fs::exists(status)) {
+      first = {.fault = SoundFileFault::kNotRegularFile, .path = candidate, .type = status.type()};
+    } else if (error && error != std::errc::no_such_file_or_directory) {
+      // A folder that may not be searched, a loop of links.
+      first = {.fault = SoundFileFault::kNotReadable, .path = candidate, .detail = error.message()};
+    } else if (fs::is_symlink(fs::symlink_status(candidate, error))) {
+      first = {.fault = SoundFileFault::kNotReadable,
+               .path = candidate,
+               .detail = std::make_error_code(std::errc::no_such_file_or_directory).message()};
+    }
+  }
+  if (!why) return std::nullopt;
+  if (first) {
+    *why = std::move(*first);
+    return std::nullopt;
+  }
+  // Where to put the file, as the user would write it: the current folder
+  // as it is now, and each folder once.
+  *why = {.fault = SoundFileFault::kNotFound, .path = fs::path(name)};
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(folder, error).lexically_normal();
+    if (error) absolute = folder;
+    if (!absolute.has_filename() && absolute != absolute.root_path()) {
+      absolute = absolute.parent_path();  // "/home/u/." normalises to "/home/u/"
+    }
+    if (std::find(why->folders.begin(), why->folders.end(), absolute) == why->folders.end()) {
+      why->folders.push_back(std::move(absolute));
+    }
   }
   return std::nullopt;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sound/sound_file_problem.h"
+
 namespace morvesta {
 
 // The file name, fixed here and never taken from input.
@@ -18,8 +20,11 @@ inline constexpr std::string_view kTossSoundName = "lighter.wav";
 std::vector<std::filesystem::path> StandardSoundFolders();
 
 // The first folder whose `name` exists as a regular file (or a link to
-// one); nothing when none has it.
+// one); nothing when none has it, and then `why` (if given) says why: the
+// first entry of that name that is there but cannot be used, or else that
+// none of the folders, named as absolute paths, has it.
 std::optional<std::filesystem::path> FindSoundFile(
-    const std::vector<std::filesystem::path>& folders, std::string_view name);
+    const std::vector<std::filesystem::path>& folders, std::string_view name,
+    SoundFileProblem* why = nullptr);
 
 }  // namespace morvesta

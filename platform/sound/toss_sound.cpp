@@ -1,5 +1,6 @@
 #include "platform/sound/toss_sound.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -33,9 +34,6 @@ void TossSound::NoteOnce(Problem problem) {
   noted_[index] = true;
   const char* what = "";
   switch (problem) {
-    case Problem::kNoFile:
-      what = "lighter.wav is missing or cannot be played; tosses use the built-in tone";
-      break;
     case Problem::kFileRejected:
       what = "the sound server cannot play lighter.wav; tosses use the built-in tone";
       break;
@@ -51,18 +49,25 @@ void TossSound::NoteOnce(Problem problem) {
   std::fprintf(stderr, "morvesta: %s\n", what);
 }
 
+void TossSound::NoteOnce(const SoundFileProblem& problem) {
+  if (std::find(notedFiles_.begin(), notedFiles_.end(), problem) != notedFiles_.end()) return;
+  notedFiles_.push_back(problem);
+  std::fprintf(stderr, "morvesta: %s\n", Describe(problem).c_str());
+}
+
 void TossSound::Rest() {
   output_->Rest();
 }
 
 void TossSound::Play(std::function<void()> heard) {
   heard_ = std::move(heard);
-  const std::optional<std::filesystem::path> path = FindSoundFile(folders_, kTossSoundName);
+  SoundFileProblem why;
+  const std::optional<std::filesystem::path> path = FindSoundFile(folders_, kTossSoundName, &why);
   std::optional<SoundCache::Samples> kept;
   if (!path) {
-    Begin(nullptr);
+    Begin(nullptr, why);
   } else if ((kept = cache_.Find(*path))) {
-    Begin(std::move(*kept));
+    Begin(std::move(*kept), cache_.Problem());
   } else {
     decoding_.emplace(*path);
     decodeSome_->At(SoundClock::now());
@@ -75,17 +80,19 @@ void TossSound::DecodeSome() {
     return;
   }
   std::optional<PcmSound> decoded = decoding_->Take();
+  SoundCache::Samples samples = cache_.Decoded(std::move(decoded), decoding_->Problem());
   decoding_.reset();
-  Begin(cache_.Decoded(std::move(decoded)));
+  Begin(std::move(samples), cache_.Problem());
 }
 
-void TossSound::Begin(std::shared_ptr<const PcmSound> file) {
+void TossSound::Begin(std::shared_ptr<const PcmSound> file,
+                      const std::optional<SoundFileProblem>& why) {
   file_ = std::move(file);
   // A long decode counts as setting up, not as the sound.
   start_ = SoundClock::now();
   sound_ = file_.get();
   if (!sound_) {
-    NoteOnce(Problem::kNoFile);
+    if (why) NoteOnce(*why);
     sound_ = &DefaultTone();
   }
   Start();

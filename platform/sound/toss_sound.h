@@ -5,7 +5,8 @@
 // cannot play gives the built-in tone, a missing or hung server the
 // sound's length in silence, timed on that loop. Whoever starts the program from a terminal
 // sees one line on stderr for each kind of problem, the first time it
-// happens; the window shows nothing of it.
+// happens, and for the sound file one for each path and reason; the window
+// shows nothing of it.
 #pragma once
 
 #include <bitset>
@@ -17,6 +18,7 @@
 
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_file_lookup.h"
+#include "platform/sound/sound_file_problem.h"
 #include "platform/sound/sound_loop.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_player.h"
@@ -43,13 +45,15 @@ class TossSound final : public SoundPlayer {
   void Rest() override;
 
  private:
-  enum class Problem { kNoFile, kFileRejected, kToneRejected, kNoServer, kServerLate, kCount };
+  enum class Problem { kFileRejected, kToneRejected, kNoServer, kServerLate, kCount };
   void NoteOnce(Problem problem);
+  void NoteOnce(const SoundFileProblem& problem);
   // Decodes the next chunk of a file that is new or has changed, and plays
   // it once it is whole: one chunk a round of the loop, so that the window
   // goes on between them.
   void DecodeSome();
-  void Begin(std::shared_ptr<const PcmSound> file);
+  void Begin(std::shared_ptr<const PcmSound> file,
+             const std::optional<SoundFileProblem>& why = std::nullopt);
   void Start();
   void Played(SoundOutput::Result result);
   void Heard();
@@ -63,6 +67,7 @@ class TossSound final : public SoundPlayer {
   std::unique_ptr<SoundLoop::Timer> decodeSome_;
   std::optional<WavDecoding> decoding_;
   std::bitset<static_cast<std::size_t>(Problem::kCount)> noted_;
+  std::vector<SoundFileProblem> notedFiles_;
 
   // The toss under way.
   std::function<void()> heard_;

@@ -1,12 +1,21 @@
 #include "platform/sound/wav_decoder.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/sound/riff_check.h"
@@ -22,6 +31,21 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// A file descriptor, closed with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 bool IsFloatingPoint(const SF_INFO& info) {
   const int coding = info.format & SF_FORMAT_SUBMASK;
   return coding == SF_FORMAT_FLOAT || coding == SF_FORMAT_DOUBLE;
@@ -31,24 +55,119 @@ std::int16_t ClipToShort(float value) {
   return static_cast<std::int16_t>(std::lrint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
 }
 
+// The encodings, by format tag, and the sample sizes of each that
+// libsndfile decodes from a WAV file; no sizes means whatever the file
+// says. Only for a file that libsndfile cannot open: whether to tell of an
+// encoding it does not decode, or of a broken file.
+struct Decodable {
+  unsigned tag;
+  std::array<int, 4> bits;
+};
+constexpr Decodable kDecodable[] = {
+    {0x0001, {8, 16, 24, 32}},  // integer PCM
+    {0x0003, {32, 64}},         // floating point
+    {0x0006, {8}},              // A-law
+    {0x0007, {8}},              // mu-law
+    {0x0002, {4}},              // Microsoft ADPCM
+    {0x0011, {4}},              // IMA ADPCM
+    {0x0031, {}},               // GSM 6.10
+    {0x0040, {4}},              // G.721 ADPCM
+    {0x0055, {}},               // MPEG Layer III
+};
+
+bool Decodes(const WavFormat& format) {
+  for (const Decodable& d : kDecodable) {
+    if (d.tag != format.tag) continue;
+    if (d.bits[0] == 0) return true;
+    return format.bits != 0 && std::find(d.bits.begin(), d.bits.end(), format.bits) != d.bits.end();
+  }
+  return false;
+}
+
+// libsndfile's own words on the file it last failed to open, without the
+// full stop that ends them.
+std::string LibsndfileSays() {
+  std::string text = sf_strerror(nullptr);
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return "libsndfile finds \"" + text + "\"";
+}
+
 }  // namespace
 
 struct WavDecoding::File {
+  Descriptor fd;  // libsndfile's, closed after it
   std::unique_ptr<SNDFILE, SndfileCloser> sound;
 };
 
-WavDecoding::WavDecoding(const std::filesystem::path& file) {
-  if (!HasCompleteWaveData(file)) return;
+void WavDecoding::Fail(SoundFileProblem problem) {
+  problem.path = path_;
+  problem_ = std::move(problem);
+}
+
+WavDecoding::WavDecoding(const std::filesystem::path& file) : path_(file) {
+  using Fault = SoundFileFault;
+  const auto notWav = [this](std::string what) {
+    Fail({.fault = Fault::kNotWav, .detail = std::move(what)});
+  };
+  // Opened here first, so that a file the system will not let be read says
+  // why; never waiting, as a named pipe would have it.
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    Fail({.fault = Fault::kNotReadable, .detail = std::strerror(errno)});
+    return;
+  }
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) {
+    Fail({.fault = Fault::kNotReadable, .detail = std::strerror(errno)});
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    std::error_code error;
+    Fail({.fault = Fault::kNotRegularFile, .type = std::filesystem::status(file, error).type()});
+    return;
+  }
+
+  const WaveCheck check = CheckWaveLayout(file);
+  if (check.layout != WaveLayout::kComplete) {
+    notWav(check.layout == WaveLayout::kNotRiffWave ? "it does not begin as RIFF/WAVE"
+           : check.layout == WaveLayout::kNoData    ? "it has no sound data"
+                                                    : "its sound data is cut off");
+    return;
+  }
 
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, SndfileCloser> sound(sf_open(file.c_str(), SFM_READ, &info));
-  if (!sound) return;
+  std::unique_ptr<SNDFILE, SndfileCloser> sound(sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE));
+  if (!sound) {
+    if (check.format &&
+        (!Decodes(*check.format) || !Playable(check.format->rate, check.format->channels))) {
+      Fail({.fault = Fault::kUnplayableFormat, .format = *check.format});
+    } else {
+      notWav(LibsndfileSays());
+    }
+    return;
+  }
   const int container = info.format & SF_FORMAT_TYPEMASK;
-  if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) return;
-  if (!Playable(info.samplerate, info.channels) || info.frames <= 0) return;
+  if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) {
+    notWav("libsndfile reads it as another kind of file");
+    return;
+  }
+  if (!Playable(info.samplerate, info.channels)) {
+    WavFormat format = check.format.value_or(WavFormat{});
+    format.channels = info.channels;
+    format.rate = info.samplerate;
+    Fail({.fault = Fault::kUnplayableFormat, .format = format});
+    return;
+  }
+  if (info.frames <= 0) {
+    notWav("it has no sound data");
+    return;
+  }
   const auto channels = static_cast<std::size_t>(info.channels);
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(info.frames) * channels * sizeof(std::int16_t);
   if (static_cast<std::uint64_t>(info.frames) >
       kMaxDecodedBytes / sizeof(std::int16_t) / channels) {
+    Fail({.fault = Fault::kTooLarge, .decodedBytes = bytes});
     return;
   }
 
@@ -66,9 +185,10 @@ WavDecoding::WavDecoding(const std::filesystem::path& file) {
     pcm_.samples.reserve(frames_ * channels);
     if (IsFloatingPoint(info)) floats_.resize(std::min(frames_, chunkFrames_) * channels);
   } catch (const std::bad_alloc&) {
+    Fail({.fault = Fault::kNoMemory, .decodedBytes = bytes});
     return;
   }
-  file_ = std::make_unique<File>(File{std::move(sound)});
+  file_ = std::make_unique<File>(File{std::move(fd), std::move(sound)});
 }
 
 WavDecoding::~WavDecoding() = default;
@@ -90,6 +210,10 @@ bool WavDecoding::Step() {
   done_ += count;
   if (read && done_ < frames_) return false;
   whole_ = read;
+  if (!read) {
+    Fail({.fault = SoundFileFault::kNotWav,
+          .detail = "libsndfile stops before the end of its sound data"});
+  }
   file_.reset();
   return true;
 }
@@ -100,10 +224,11 @@ std::optional<PcmSound> WavDecoding::Take() {
   return std::move(pcm_);
 }
 
-std::optional<PcmSound> DecodeWav(const std::filesystem::path& file) {
+std::optional<PcmSound> DecodeWav(const std::filesystem::path& file, SoundFileProblem* why) {
   WavDecoding decoding(file);
   while (!decoding.Step()) {
   }
+  if (why && decoding.Problem()) *why = *decoding.Problem();
   return decoding.Take();
 }
 

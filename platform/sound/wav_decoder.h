@@ -1,7 +1,8 @@
 // Turns a WAV file into samples that the program plays, through
-// libsndfile. Anything else (no file, not a WAV, cut off, a rate or channel
-// count that Playable refuses, more samples than kMaxDecodedBytes holds, no
-// memory to hold them) gives nothing.
+// libsndfile. Anything else (no file, not a WAV, cut off, an encoding it
+// does not decode, a rate or channel count that Playable refuses, more
+// samples than kMaxDecodedBytes holds, no memory to hold them) gives
+// nothing, and says why.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/sound/pcm_sound.h"
+#include "platform/sound/sound_file_problem.h"
 
 namespace morvesta {
 
@@ -38,17 +40,25 @@ class WavDecoding {
   bool Step();
   // Once over: the samples, or nothing.
   std::optional<PcmSound> Take();
+  // Once over without samples: why.
+  const std::optional<SoundFileProblem>& Problem() const { return problem_; }
 
  private:
+  void Fail(SoundFileProblem problem);
+
   struct File;
   std::unique_ptr<File> file_;  // null once over
   PcmSound pcm_;
   std::vector<float> floats_;  // a chunk's worth, for floating-point files
   std::size_t frames_ = 0, done_ = 0, chunkFrames_ = 0;
   bool whole_ = false;
+  std::filesystem::path path_;
+  std::optional<SoundFileProblem> problem_;
 };
 
-// Decodes `file` all at once.
-std::optional<PcmSound> DecodeWav(const std::filesystem::path& file);
+// Decodes `file` all at once; where that gives nothing, `why` (if given)
+// says why.
+std::optional<PcmSound> DecodeWav(const std::filesystem::path& file,
+                                  SoundFileProblem* why = nullptr);
 
 }  // namespace morvesta

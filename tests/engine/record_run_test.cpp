@@ -190,16 +190,18 @@ TEST_F(EngineTest, OverflowAfterASoundReachesTheRunsEnd) {
   EXPECT_EQ(TallySum(), 4);
 }
 
+// The last two as pasted with a byte-order mark or a right-to-left mark.
 TEST_F(EngineTest, TrialCountRuleFromTheBox) {
   const struct {
     const char* text;
     int planned;  // the count as read: halves to even, no number as 0
     int trials;
     const char* after;
-  } cases[] = {{"", 0, 0, ""},           {"abc", 0, 0, "abc"},   {"0", 0, 0, "0"},
-               {"-5", -5, 0, "-5"},      {"1", 1, 1, " 1"},      {"2.5", 2, 2, " 2"},
-               {"3.5", 4, 4, " 4"},      {"0.5", 0, 0, "0.5"},   {"2.6", 3, 3, " 3"},
-               {"12abc", 12, 12, " 12"}, {"１２", 12, 12, " 12"}};
+  } cases[] = {{"", 0, 0, ""},           {"abc", 0, 0, "abc"},    {"0", 0, 0, "0"},
+               {"-5", -5, 0, "-5"},      {"1", 1, 1, " 1"},       {"2.5", 2, 2, " 2"},
+               {"3.5", 4, 4, " 4"},      {"0.5", 0, 0, "0.5"},    {"2.6", 3, 3, " 3"},
+               {"12abc", 12, 12, " 12"}, {"１２", 12, 12, " 12"}, {"\uFEFF5", 5, 5, " 5"},
+               {"5\u200F", 5, 5, " 5"}};
   for (const auto& c : cases) {
     Text(N::AutoTrialNum) = c.text;
     window.soundsPlayed = 0;

@@ -91,13 +91,15 @@ TEST_F(EngineTest, FacesFollowTheDrawsCoinByCoin) {
   EXPECT_EQ(experiment.CoinFace[10], 0);
 }
 
+// The last three as pasted with invisible format characters.
 TEST_F(EngineTest, CoinCountRuleFromTheBox) {
   const struct {
     const char* text;
     int coins;
-  } cases[] = {{"0", 1},   {"-4", 1},  {"", 1},     {"abc", 1},   {"11", 10}, {"250", 10},
-               {"2.5", 2}, {"3.5", 4}, {"1.5", 2},  {"10.5", 10}, {"0.5", 1}, {"7abc", 7},
-               {"  7", 7}, {"３", 3},  {"&HA", 10}, {"-32768", 1}};
+  } cases[] = {{"0", 1},      {"-4", 1},      {"", 1},        {"abc", 1},      {"11", 10},
+               {"250", 10},   {"2.5", 2},     {"3.5", 4},     {"1.5", 2},      {"10.5", 10},
+               {"0.5", 1},    {"7abc", 7},    {"  7", 7},     {"３", 3},       {"&HA", 10},
+               {"-32768", 1}, {"\uFEFF3", 3}, {"\u200E4", 4}, {"1\u200B0", 10}};
   for (const auto& c : cases) {
     Text(N::maisu) = c.text;
     window.ClearCalls();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -16,15 +17,37 @@ struct ParseCase {
   double value;
 };
 
+// The text as it reads in a test's name, with the characters of the General
+// Punctuation block and those just below the byte-order mark, which show as
+// nothing or as a blank, spelled out: '<U+FEFF>5'.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned>(text[k]) & 0xFF; };
+    if ((b(i) & 0xF0) == 0xE0 && i + 2 < text.size()) {
+      const unsigned cp = (b(i) & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
+      if ((cp >= 0x2000 && cp <= 0x206F) || (cp >= 0xFEF0 && cp <= 0xFEFF)) {
+        char spelled[16];
+        std::snprintf(spelled, sizeof spelled, "<U+%04X>", cp);
+        out += spelled;
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 void PrintTo(const ParseCase& c, std::ostream* os) {
-  *os << "'" << c.text << "'";
+  *os << "'" << Visible(c.text) << "'";
 }
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, ReadsTheLeadingNumber) {
   EXPECT_DOUBLE_EQ(ParseLeadingNumber(GetParam().text), GetParam().value)
-      << "text: '" << GetParam().text << "'";
+      << "text: '" << Visible(GetParam().text) << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(NoNumber, ParseTest,
@@ -63,6 +86,22 @@ INSTANTIATE_TEST_SUITE_P(FullWidth, ParseTest,
                                            ParseCase{"１\xE3\x80\x80"
                                                      "２",
                                                      12}));
+
+// Pasted from a web page or a document, a number may carry format
+// characters that no box shows: each is skipped as a blank is, and its
+// neighbours just outside those ranges still end the number.
+INSTANTIATE_TEST_SUITE_P(
+    InvisibleFormatCharacters, ParseTest,
+    ::testing::Values(ParseCase{"\uFEFF5", 5}, ParseCase{"5\u200F", 5}, ParseCase{"1\u200B2", 12},
+                      ParseCase{"1\u200C2", 12}, ParseCase{"1\u200D2", 12}, ParseCase{"\u200E7", 7},
+                      ParseCase{"\u202A-3\u202C", -3}, ParseCase{"\u202B4\u202E", 4},
+                      ParseCase{"\u20606\u2064", 6}, ParseCase{"\u2066-2.5\u2069", -2.5},
+                      ParseCase{"&\u2060H1\uFEFF0", 16}, ParseCase{"\uFEFF\uFF15", 5},
+                      ParseCase{"\u200B\u200B", 0},
+                      // blanks of other kinds, and other marks
+                      ParseCase{"1\u200A2", 1}, ParseCase{"1\u20102", 1}, ParseCase{"1\u20292", 1},
+                      ParseCase{"1\u202F2", 1}, ParseCase{"1\u205F2", 1}, ParseCase{"1\u20652", 1},
+                      ParseCase{"1\uFEFE2", 1}));
 
 TEST(Parse, NumberBeyondDoubleIsAnOverflow) {
   EXPECT_THROW(ParseLeadingNumber("1e400"), OverflowError);

@@ -1,8 +1,10 @@
 // Reading the toss sound: where it is found, which files decode and which
-// are refused, how much memory a decode may take, when the cache reads
-// again, and the committed file itself.
+// are refused and why, what a user is told of it, how much memory a decode
+// may take, when the cache reads again, and the committed file itself.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +20,12 @@
 #include "platform/sound/default_tone.h"
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_file_lookup.h"
+#include "platform/sound/sound_file_problem.h"
+#include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
+#include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
+#include "tests/sound/stderr_capture.h"
 #include "tests/sound/wav_files.h"
 
 namespace morvesta::testing {
@@ -73,6 +79,136 @@ TEST_F(SoundFileTest, LooksInTheCurrentFolderThenBesideTheBinaryThenTheDataFolde
   // A folder of that name is not a sound.
   fs::create_directory(folders[0] / "lighter.wav");
   EXPECT_EQ(FindSoundFile(folders, kTossSoundName), folders[1] / "lighter.wav");
+}
+
+TEST_F(SoundFileTest, LookUpSaysWhyNoneOfTheFoldersGaveAFile) {
+  const std::vector<fs::path> folders = {"no-such-folder", dir / "a", dir / "b" / ".." / "a",
+                                         dir / "c"};
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "c");
+  const auto why = [&] {
+    SoundFileProblem problem;
+    EXPECT_FALSE(FindSoundFile(folders, kTossSoundName, &problem));
+    return Describe(problem);
+  };
+  // Every folder once, as absolute paths: where a file would be found.
+  const std::string a = (dir / "a").string();
+  EXPECT_EQ(why(), "no lighter.wav in " + (fs::current_path() / "no-such-folder").string() + ", " +
+                       a + " or " + (dir / "c").string() + "; the built-in sound plays instead");
+  // Something of that name that cannot be played, in a later folder...
+  fs::create_directory(dir / "c" / "lighter.wav");
+  EXPECT_EQ(why(), (dir / "c").string() +
+                       "/lighter.wav is not a regular file but a folder; the built-in sound plays "
+                       "instead");
+  // ...or in an earlier one, which is told first.
+  ASSERT_EQ(mkfifo((dir / "a" / "lighter.wav").c_str(), 0600), 0);
+  EXPECT_EQ(why(), a + "/lighter.wav is not a regular file but a named pipe; the built-in sound "
+                       "plays instead");
+  fs::remove(dir / "a" / "lighter.wav");
+  fs::create_symlink("lighter.wav", dir / "a" / "lighter.wav");
+  EXPECT_EQ(why(), "cannot read " + a +
+                       "/lighter.wav: Too many levels of symbolic links; the built-in sound plays "
+                       "instead");
+  fs::remove(dir / "a" / "lighter.wav");
+  fs::create_symlink("gone.wav", dir / "a" / "lighter.wav");
+  EXPECT_EQ(why(), "cannot read " + a +
+                       "/lighter.wav: No such file or directory; the built-in sound plays instead");
+}
+
+TEST_F(SoundFileTest, UnreadableFileSaysTheSystemsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  const fs::path file = dir / "lighter.wav";
+  WriteWav(file, Tone(100, 0.5));
+  fs::permissions(file, fs::perms::none);
+  SoundFileProblem why;
+  EXPECT_FALSE(DecodeWav(file, &why));
+  EXPECT_EQ(Describe(why), "cannot read " + file.string() +
+                               ": Permission denied; the built-in sound plays instead");
+}
+
+// What each reason reads as, whoever found it.
+TEST(SoundFileMessage, NamesThePathTheReasonAndTheSoundPlayedInstead) {
+  using F = SoundFileFault;
+  const fs::path file = "/srv/class/lighter.wav";
+  const struct {
+    SoundFileProblem problem;
+    const char* says;
+  } cases[] = {
+      {{.fault = F::kNotFound,
+        .path = "lighter.wav",
+        .folders = {"/home/ada", "/usr/bin", "/usr/share/morvesta"}},
+       "no lighter.wav in /home/ada, /usr/bin or /usr/share/morvesta; the built-in sound plays "
+       "instead"},
+      {{.fault = F::kNotFound, .path = "lighter.wav", .folders = {"/srv/class"}},
+       "no lighter.wav in /srv/class; the built-in sound plays instead"},
+      {{.fault = F::kNotReadable, .path = file, .detail = "Permission denied"},
+       "cannot read /srv/class/lighter.wav: Permission denied; the built-in sound plays instead"},
+      {{.fault = F::kNotRegularFile, .path = file, .type = fs::file_type::directory},
+       "/srv/class/lighter.wav is not a regular file but a folder; the built-in sound plays "
+       "instead"},
+      {{.fault = F::kNotRegularFile, .path = file, .type = fs::file_type::character},
+       "/srv/class/lighter.wav is not a regular file but a character device; the built-in sound "
+       "plays instead"},
+      // One frame over the cap still reads as over it.
+      {{.fault = F::kTooLarge, .path = file, .decodedBytes = kMaxDecodedBytes + 4},
+       "/srv/class/lighter.wav is too long to play: its samples would take 64.1 MiB decoded, more "
+       "than the 64 MiB Morvesta holds; the built-in sound plays instead"},
+      {{.fault = F::kTooLarge, .path = file, .decodedBytes = 0xFFFFFFC0},
+       "/srv/class/lighter.wav is too long to play: its samples would take 4096 MiB decoded, more "
+       "than the 64 MiB Morvesta holds; the built-in sound plays instead"},
+      {{.fault = F::kNotWav, .path = file, .detail = "its sound data is cut off"},
+       "/srv/class/lighter.wav is not a WAV file Morvesta can read: its sound data is cut off; the "
+       "built-in sound plays instead"},
+      {{.fault = F::kUnplayableFormat, .path = file, .format = {0x0055, 0, 2, 44100}},
+       "/srv/class/lighter.wav is a WAV of a kind Morvesta does not play (MPEG Layer III, 2 "
+       "channels, 44100 Hz): Morvesta does not decode MPEG Layer III; the built-in sound plays "
+       "instead"},
+      {{.fault = F::kUnplayableFormat, .path = file, .format = {0x0003, 32, 33, 48000}},
+       "/srv/class/lighter.wav is a WAV of a kind Morvesta does not play (32-bit floating-point, "
+       "33 channels, 48000 Hz): Morvesta plays 1 to 32 channels; the built-in sound plays "
+       "instead"},
+      {{.fault = F::kUnplayableFormat, .path = file, .format = {0x0007, 8, 1, 0}},
+       "/srv/class/lighter.wav is a WAV of a kind Morvesta does not play (8-bit mu-law, 1 "
+       "channel, 0 Hz): Morvesta plays rates of 1 to 384000 Hz; the built-in sound plays "
+       "instead"},
+      {{.fault = F::kNoMemory, .path = file, .decodedBytes = 60 * 1024 * 1024},
+       "there is not enough free memory for the 60 MiB of samples of /srv/class/lighter.wav; the "
+       "built-in sound plays instead"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Describe(c.problem), c.says);
+}
+
+TEST_F(SoundFileTest, EachCauseIsToldOnceHoweverManyTossesMeetIt) {
+  ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
+  PlainLoop loop;
+  TossSound sound = loop.Sound({dir});
+  const auto fileLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
+      if (line.find("lighter.wav") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::string missing =
+      "morvesta: no lighter.wav in " + dir.string() + "; the built-in sound plays instead";
+  const std::string folder = "morvesta: " + dir.string() +
+                             "/lighter.wav is not a regular file but a folder; the built-in sound "
+                             "plays instead";
+  const std::string cutOff = "morvesta: " + dir.string() +
+                             "/lighter.wav is not a WAV file Morvesta can read: its sound data is "
+                             "cut off; the built-in sound plays instead";
+  StderrCapture stderrText;
+  for (int i = 0; i < 3; ++i) loop.Toss(sound);
+  fs::create_directory(dir / "lighter.wav");
+  for (int i = 0; i < 2; ++i) loop.Toss(sound);
+  fs::remove(dir / "lighter.wav");
+  loop.Toss(sound);  // missing again: told already
+  // A broken file is decoded once and kept, and told of once, as it is.
+  WriteBytes(dir / "lighter.wav", BrokenFiles()[1].make(dir));
+  for (int i = 0; i < 2; ++i) loop.Toss(sound);
+  EXPECT_EQ(fileLines(stderrText.Text()), (std::vector<std::string>{missing, folder, cutOff}));
 }
 
 TEST_F(SoundFileTest, DecodesSixteenBitWavExactlyAndOtherWavDepthsClosely) {
@@ -179,10 +315,11 @@ TEST_P(DecodedSizeTest, RefusesFromTheHeaderWhatWouldExceedTheCap) {
   ASSERT_EQ(info.frames, c.dataBytes / (2 * c.channels));
 
   std::optional<PcmSound> sound;
+  SoundFileProblem why;
   std::size_t largest = 0;
   {
     WatchedAllocations watch;
-    sound = DecodeWav(file);
+    sound = DecodeWav(file, &why);
     largest = watch.Largest();
   }
   if (c.decodes) {
@@ -192,6 +329,9 @@ TEST_P(DecodedSizeTest, RefusesFromTheHeaderWhatWouldExceedTheCap) {
   } else {
     EXPECT_FALSE(sound);
     EXPECT_LT(largest, kMaxDecodedBytes / 16);
+    // The cap is on the decoded samples, which here are the data chunk.
+    EXPECT_EQ(why.fault, SoundFileFault::kTooLarge);
+    EXPECT_EQ(why.decodedBytes, c.dataBytes);
   }
 }
 
@@ -251,27 +391,40 @@ TEST_F(SoundFileTest, AllocationThatFailsGivesNothing) {
   const fs::path file = dir / "lighter.wav";
   WriteWav(file, Tone(1000, 0.5));
   std::optional<PcmSound> sound;
+  SoundFileProblem why;
   std::shared_ptr<const PcmSound> cached;
   {
     WatchedAllocations watch(/*refuseAbove=*/16 * 1024);
-    sound = DecodeWav(file);
+    sound = DecodeWav(file, &why);
     cached = SoundCache().Get(file);
   }
   EXPECT_FALSE(sound);
   EXPECT_FALSE(cached);
+  EXPECT_EQ(why.fault, SoundFileFault::kNoMemory);
+  EXPECT_EQ(why.decodedBytes, 88200u);  // 1 s of 16-bit mono at 44100 Hz
   // And with the memory there, the same file plays.
   EXPECT_TRUE(DecodeWav(file));
 }
 
 class BrokenFileTest : public SoundFileTest, public ::testing::WithParamInterface<BrokenFile> {};
 
-TEST_P(BrokenFileTest, DecodesToNothing) {
+TEST_P(BrokenFileTest, DecodesToNothingAndSaysWhy) {
   const std::string bytes = GetParam().make(dir);
   if (std::string(GetParam().name) != "ZeroBytes") {
     ASSERT_FALSE(bytes.empty());
   }
-  WriteBytes(dir / "lighter.wav", bytes);
-  EXPECT_FALSE(DecodeWav(dir / "lighter.wav"));
+  const fs::path file = dir / "lighter.wav";
+  WriteBytes(file, bytes);
+  SoundFileProblem why;
+  EXPECT_FALSE(DecodeWav(file, &why));
+  EXPECT_EQ(Describe(why), file.string() + GetParam().says);
+  // The cache keeps the reason with the file it does not read again.
+  SoundCache cache;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(cache.Get(file));
+    ASSERT_TRUE(cache.Problem());
+    EXPECT_EQ(*cache.Problem(), why);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(BrokenFiles()),

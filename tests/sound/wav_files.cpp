@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -93,6 +94,34 @@ std::string GoodWav(const fs::path& dir) {
   return ReadBytes(dir / "good.wav");
 }
 
+// Little-endian, as RIFF has its numbers.
+void Put(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A WAV as a file of any format might have it: a "fmt " chunk of
+// `fmtBytes` (its first 16 as far as they fit), then `dataBytes` of data.
+std::string HandMadeWav(unsigned tag, int channels, int rate, int bits, std::uint32_t fmtBytes,
+                        std::uint32_t dataBytes) {
+  std::string fmt;
+  const auto blockAlign = static_cast<std::uint32_t>(channels * std::max(bits, 8) / 8);
+  Put(fmt, tag, 2);
+  Put(fmt, static_cast<std::uint32_t>(channels), 2);
+  Put(fmt, static_cast<std::uint32_t>(rate), 4);
+  Put(fmt, static_cast<std::uint32_t>(rate) * blockAlign, 4);
+  Put(fmt, blockAlign, 2);
+  Put(fmt, static_cast<std::uint32_t>(bits), 2);
+  fmt.resize(fmtBytes, '\0');
+  std::string wav = "RIFF";
+  Put(wav, 4 + 8 + fmtBytes + 8 + dataBytes, 4);
+  wav += "WAVEfmt ";
+  Put(wav, fmtBytes, 4);
+  wav += fmt + "data";
+  Put(wav, dataBytes, 4);
+  wav.append(dataBytes, '\x11');
+  return wav;
+}
+
 std::string WavWithFormat(const fs::path& dir, int format, int rate, int channels) {
   SF_INFO info{};
   info.samplerate = rate;
@@ -109,40 +138,64 @@ std::string WavWithFormat(const fs::path& dir, int format, int rate, int channel
 }  // namespace
 
 const std::vector<BrokenFile>& BrokenFiles() {
+  constexpr const char* kNotRiffWave =
+      " is not a WAV file Morvesta can read: it does not begin as RIFF/WAVE; the built-in sound "
+      "plays instead";
+  constexpr const char* kCutOff =
+      " is not a WAV file Morvesta can read: its sound data is cut off; the built-in sound plays "
+      "instead";
+  constexpr const char* kNoData =
+      " is not a WAV file Morvesta can read: it has no sound data; the built-in sound plays "
+      "instead";
   static const std::vector<BrokenFile> files = {
-      {"ZeroBytes", [](const fs::path&) { return std::string(); }},
-      {"HeaderOnly", [](const fs::path& d) { return GoodWav(d).substr(0, 44); }},
+      {"ZeroBytes", [](const fs::path&) { return std::string(); }, kNotRiffWave},
+      {"HeaderOnly", [](const fs::path& d) { return GoodWav(d).substr(0, 44); }, kCutOff},
       {"RandomBytes",
        [](const fs::path&) {
          std::mt19937 random(7);
          std::string bytes(20000, '\0');
          for (char& c : bytes) c = static_cast<char>(random());
          return bytes;
-       }},
+       },
+       kNotRiffWave},
       {"RandomBytesBehindRiffHeader",
        [](const fs::path& d) {
          std::string bytes = GoodWav(d);
          std::mt19937 random(11);
          for (std::size_t i = 12; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random());
          return bytes;
-       }},
+       },
+       kNoData},
       {"DataChunkClaimsMoreThanTheFileHolds",
-       [](const fs::path& d) { return GoodWav(d).substr(0, 44 + 4000); }},
-      {"Text", [](const fs::path&) { return std::string("this is not a sound\n"); }},
+       [](const fs::path& d) { return GoodWav(d).substr(0, 44 + 4000); }, kCutOff},
+      {"Text", [](const fs::path&) { return std::string("this is not a sound\n"); }, kNotRiffWave},
       {"EmptyDataChunk",
-       [](const fs::path& d) { return GoodWav(d).substr(0, 40) + std::string(4, '\0'); }},
+       [](const fs::path& d) { return GoodWav(d).substr(0, 40) + std::string(4, '\0'); }, kNoData},
       {"AiffNotWav",
        [](const fs::path& d) {
          return WavWithFormat(d, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1);
-       }},
+       },
+       kNotRiffWave},
       {"RateTheServerCannotTake",
        [](const fs::path& d) {
          return WavWithFormat(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 768000, 1);
-       }},
+       },
+       " is a WAV of a kind Morvesta does not play (16-bit PCM, 1 channel, 768000 Hz): Morvesta "
+       "plays rates of 1 to 384000 Hz; the built-in sound plays instead"},
       {"MoreChannelsThanTheServerTakes",
        [](const fs::path& d) {
          return WavWithFormat(d, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 44100, 40);
-       }},
+       },
+       " is a WAV of a kind Morvesta does not play (16-bit PCM, 40 channels, 44100 Hz): Morvesta "
+       "plays 1 to 32 channels; the built-in sound plays instead"},
+      {"EncodingLibsndfileDoesNotDecode",
+       [](const fs::path&) { return HandMadeWav(0x2000, 2, 48000, 16, 16, 4000); },
+       " is a WAV of a kind Morvesta does not play (16-bit format 0x2000, 2 channels, 48000 Hz): "
+       "Morvesta does not decode 16-bit format 0x2000; the built-in sound plays instead"},
+      // Too short to tell its format by: what is wrong is libsndfile's to say.
+      {"ShortFormatChunk", [](const fs::path&) { return HandMadeWav(1, 1, 8000, 16, 14, 4000); },
+       " is not a WAV file Morvesta can read: libsndfile finds \"Error in WAV/W64/RF64 file. Short "
+       "'fmt ' chunk\"; the built-in sound plays instead"},
   };
   return files;
 }

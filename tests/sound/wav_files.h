@@ -39,6 +39,7 @@ std::string ReadBytes(const std::filesystem::path& file);
 struct BrokenFile {
   const char* name;
   std::string (*make)(const std::filesystem::path& scratch);  // the file's bytes
+  const char* says;  // the message about it, after the file's path
 };
 const std::vector<BrokenFile>& BrokenFiles();
 inline void PrintTo(const BrokenFile& file, std::ostream* out) {

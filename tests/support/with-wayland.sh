@@ -59,17 +59,26 @@ case $compositor in
     ;;
 esac
 pid=$!
-# Up to 20 s: a busy machine may take that long to start mutter.
-for _ in $(seq 400); do
-  [[ -S $XDG_RUNTIME_DIR/$socket ]] && break
-  if ! kill -0 "$pid" 2>/dev/null; then break; fi
+# Until the compositor takes a connection on its socket, for as long as it
+# lives: a busy machine may take many seconds to start mutter, and only one
+# that hangs is given up, after a minute.
+answers() {
+  python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX)
+try:
+    s.connect(sys.argv[1])
+except OSError:
+    sys.exit(1)' "$1"
+}
+SECONDS=0
+until [[ -S $XDG_RUNTIME_DIR/$socket ]] && answers "$XDG_RUNTIME_DIR/$socket"; do
+  if ! kill -0 "$pid" 2>/dev/null || ((SECONDS >= 60)); then
+    echo "with-wayland: $compositor did not start" >&2
+    cat "$log" >&2
+    exit 1
+  fi
   sleep 0.05
 done
-if [[ ! -S $XDG_RUNTIME_DIR/$socket ]]; then
-  echo "with-wayland: $compositor did not start" >&2
-  cat "$log" >&2
-  exit 1
-fi
 export WAYLAND_DISPLAY=$socket
 unset DISPLAY
 

@@ -24,33 +24,55 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Now and then an X server starts but never reports its display: it is
-# given 10 s, and then a second and a third try.
+# Only a server that hangs is waited for in vain: one that is merely slow,
+# on a busy machine, is waited for as long as it takes, and one that exits
+# is reported at once.
+limit=60
+fail() {
+  echo "with-xvfb: $1" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+}
+
+# Xvfb picks a free display number itself and, once it listens there,
+# writes the number and then a newline to -displayfd, in two writes. A read
+# that times out between the two keeps the digits it has read, so they are
+# gathered here until the newline comes. The reads time out at all only so
+# that a server that exits is seen.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=("$xvfb")
 display=""
-for _try in 1 2 3; do
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    if read -r -t 0.1 -u "$fd" display && [[ -n $display ]]; then break; fi
-    kill -0 "$xvfb" 2>/dev/null || break
-  done
-  exec {fd}<&-
-  if [[ -n $display ]]; then
-    pids+=("$xvfb")
-    break
-  fi
-  kill -KILL "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+SECONDS=0
+until read -r -t 0.1 -u "$fd" part; do
+  display+=$part
+  kill -0 "$xvfb" 2>/dev/null || fail "the X server exited before it took a display"
+  ((SECONDS < limit)) || fail "the X server reported no display in ${limit} s"
 done
-[[ -n $display ]] || { echo "with-xvfb: the X server did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+display+=$part
+exec {fd}<&-
+[[ $display =~ ^[0-9]+$ ]] || fail "the X server reported the display \"$display\""
+# It listens once it has reported; this asks it, which costs a round trip.
+until xdpyinfo -display ":$display" >/dev/null 2>&1; do
+  kill -0 "$xvfb" 2>/dev/null || fail "the X server on :$display exited"
+  ((SECONDS < limit)) || fail "the X server on :$display does not answer"
+  sleep 0.05
+done
 export DISPLAY=:$display
 
 if [[ $wm == 1 ]]; then
   HOME=$tmp openbox --sm-disable >"$tmp/wm.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  openbox=$!
+  pids+=("$openbox")
+  # Until it manages the screen, as its check window on the root says.
+  SECONDS=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    if ! kill -0 "$openbox" 2>/dev/null || ((SECONDS >= limit)); then
+      echo "with-xvfb: the window manager did not start" >&2
+      cat "$tmp/wm.log" >&2
+      exit 1
+    fi
     sleep 0.05
   done
 fi

@@ -5,8 +5,10 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <array>
+#include <csignal>
 
 #include "tests/window/form_fixture.h"
+#include "window/close_on_terminate.h"
 
 namespace morvesta::testing {
 namespace {
@@ -280,6 +282,20 @@ TEST_F(FormDeathTest, CloseRequestDuringARunEndsAtOnce) {
         Type(At<QLineEdit>(N::AutoTrialNum), "1000");
         sound.during = [&] {
           if (sound.plays == 2) QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
+        };
+        StartAndWait();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FormDeathTest, TerminateSignalDuringARunEndsAtOnce) {
+  EXPECT_EXIT(
+      {
+        CloseOnTerminate closeOnTerminate;
+        Type(At<QLineEdit>(N::AutoTrialNum), "1000");
+        sound.during = [&] {
+          if (sound.plays == 2) std::raise(SIGTERM);
         };
         StartAndWait();
         std::exit(3);

@@ -1,0 +1,126 @@
+"""The built program on the Qt platforms that Debian 12's Qt ships: on each
+that needs no screen of its own it starts, draws its whole window and runs
+until SIGTERM, which ends it with status 0; where a platform cannot start
+or cannot show the window, Qt's own message says why and the status is 1.
+Usage: platforms_e2e.py BINARY CASE, inside the display CASE wants:
+with-xvfb.sh for xcb and offscreen_beside_x11, with-wayland.sh for wayland."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+
+# Long enough for a busy machine under the sanitizers; a window that never
+# shows, or a signal that never ends the program, takes forever.
+SHOW_WITHIN = 60
+END_WITHIN = 20
+
+# Qt's log line for the first paint of the whole window at its size: on
+# every platform the frame the window shows first is drawn so, whether a
+# screen, a VNC client or nobody looks at it.
+LOG_PAINTS = {"QT_LOGGING_RULES": "qt.widgets.painting=true"}
+WHOLE_WINDOW_DRAWN = "Drawing QRegion(0,0 664x312) of "
+
+NO_PLATFORM = ("This application failed to start because no Qt platform plugin could be "
+               "initialized.")
+
+
+@dataclass
+class Case:
+    platform: str = ""        # QT_QPA_PLATFORM, unset when empty
+    args: tuple = ()
+    env: tuple = ()           # (name, value) pairs; a value of None unsets it
+    says: tuple = ()          # Qt's lines on a platform that cannot start
+
+
+NO_DISPLAYS = (("DISPLAY", None), ("WAYLAND_DISPLAY", None))
+
+CASES = {
+    "offscreen": Case("offscreen", env=NO_DISPLAYS),
+    # Qt's offscreen platform, built with GLX, answers for X11 too: with an
+    # X server at hand as well as without.
+    "offscreen_beside_x11": Case("offscreen", env=(("WAYLAND_DISPLAY", None),)),
+    "offscreen_by_argument": Case(args=("-platform", "offscreen"), env=NO_DISPLAYS),
+    "minimal": Case("minimal", env=NO_DISPLAYS),
+    # On a port of its own choosing, so that tests side by side do not meet.
+    "vnc": Case("vnc:port=0", env=NO_DISPLAYS),
+    "xcb": Case("xcb", env=(("WAYLAND_DISPLAY", None),)),
+    "wayland": Case("wayland", env=(("DISPLAY", None),)),
+    "xcb_without_display": Case(
+        "xcb", env=NO_DISPLAYS,
+        says=("qt.qpa.xcb: could not connect to display", NO_PLATFORM)),
+    "wayland_without_compositor": Case(
+        "wayland", env=(("DISPLAY", None), ("WAYLAND_DISPLAY", "morvesta-nobody-here")),
+        says=("Failed to create wl_display", NO_PLATFORM)),
+    # Qt starts these, and fails only once the window is to be made.
+    "linuxfb_without_framebuffer": Case(
+        "linuxfb:fb=/dev/morvesta-no-framebuffer", env=NO_DISPLAYS,
+        says=("Failed to open framebuffer /dev/morvesta-no-framebuffer",
+              "Cannot create window: no screens available")),
+    "vkkhrdisplay": Case(
+        "vkkhrdisplay", env=NO_DISPLAYS,
+        says=("vkkhrdisplay platform plugin only supports QWindow with surfaceType == "
+              "VulkanSurface",)),
+}
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def main():
+    binary, name = sys.argv[1:3]
+    case = CASES[name]
+    env = dict(os.environ, **LOG_PAINTS)
+    env.pop("QT_QPA_PLATFORM", None)
+    if case.platform:
+        env["QT_QPA_PLATFORM"] = case.platform
+    for key, value in case.env:
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
+
+    with tempfile.NamedTemporaryFile(mode="w", prefix="morvesta-platform-") as log:
+        process = subprocess.Popen([binary, *case.args], env=env, stderr=log)
+
+        def said():
+            # Read through a file of its own: a seek on the program's would
+            # move where the program writes next.
+            with open(log.name, encoding="utf-8", errors="replace") as logged:
+                return logged.read()
+
+        try:
+            if case.says:
+                assert wait_until(lambda: process.poll() is not None, SHOW_WITHIN), \
+                    "the program neither started nor ended"
+                for line in case.says:
+                    assert line in said(), f"Qt did not say {line!r}:\n{said()}"
+                assert process.returncode == 1, process.returncode
+            else:
+                assert wait_until(lambda: WHOLE_WINDOW_DRAWN in said() or
+                                  process.poll() is not None, SHOW_WITHIN), \
+                    "the window was never drawn"
+                assert process.poll() is None, \
+                    f"the program ended ({process.returncode}):\n{said()[-3000:]}"
+                process.terminate()
+                assert wait_until(lambda: process.poll() is not None, END_WITHIN), \
+                    "SIGTERM did not end the program"
+                assert process.returncode == 0, \
+                    f"SIGTERM ended it with {process.returncode}:\n{said()[-3000:]}"
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    print(f"{name}: ok")
+
+
+if __name__ == "__main__":
+    main()
