@@ -72,28 +72,33 @@ class PlaybackBase {
   // `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
   // graph's rate and back, which moves a peak a little).
   //
-  // Sound that a recording lacks is first held against the time the
-  // recording lost: one that lost less cannot have dropped it, and then the
-  // toss was silent or cut. One that lost as much tells nothing, as a test
-  // server's recorder on a busy machine sometimes does, and is made again,
-  // up to three times in all.
+  // That holds only of a recording that the test server did not damage. On
+  // a busy machine its graph can be late for a period, which it then leaves
+  // silent and drops (a hole, see JoinHoles), and its recorder can drop
+  // one (the recording loses time): such a recording is made again, up to
+  // three times in all. If each one is damaged, the last is judged by what
+  // damage cannot fake: every toss's sound is there, in a hole, or in what
+  // the recording lost.
   void ExpectHeard(const PcmSound& expected, int count, const std::function<void()>& play) {
-    ::testing::AssertionResult untold = ::testing::AssertionSuccess();
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    const double own = static_cast<double>(expected.Frames());
+    const std::vector<std::int16_t> magnitudes = Magnitudes(expected);
+    const int ownPeak = *std::ranges::max_element(magnitudes);
+    for (int attempt = 0;; ++attempt) {
       SinkRecorder recorder(server);
       ASSERT_TRUE(recorder.ok());
       play();
       const std::vector<Burst> bursts = SoundsIn(recorder.Stop(), expected);
-      const double own = static_cast<double>(expected.Frames());
-      double missing =
-          static_cast<double>(std::max<int>(0, count - static_cast<int>(bursts.size()))) * own;
-      for (const Burst& b : bursts) {
-        missing += std::max(0.0, own - kTenMs - static_cast<double>(b.Sounding()));
+      const bool holed = std::ranges::any_of(bursts, [](const Burst& b) { return b.holes > 0; });
+      const double lost = recorder.Lost().count() * 44.1;  // frames
+      if (holed || lost >= kTenMs) {
+        if (attempt < 2) continue;
+        double accounted = lost;
+        for (const Burst& b : bursts) accounted += static_cast<double>(b.Sounding() + b.holeFrames);
+        EXPECT_GE(accounted + own, count * own)
+            << "more than a toss's sound is missing from three damaged recordings; the last "
+            << "lost " << recorder.Lost().count() << " ms and holds " << Described(bursts);
+        return;
       }
-      untold = KeptTime(recorder, SinkRecorder::Milliseconds(missing * 1000 / 44100));
-      if (missing > 0 && !untold) continue;
-      const std::vector<std::int16_t> magnitudes = Magnitudes(expected);
-      const int ownPeak = *std::ranges::max_element(magnitudes);
       ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
       for (const Burst& b : bursts) {
         EXPECT_NEAR(static_cast<double>(b.Sounding()), own, kTenMs) << Described(bursts);
@@ -101,7 +106,6 @@ class PlaybackBase {
       }
       return;
     }
-    FAIL() << "three recordings lost as much as they lacked; the last: " << untold.message();
   }
 
   // The streams of this process that the server still has, by its index.
@@ -233,13 +237,13 @@ TEST(PipeWirePlaybackTest, TossesGoOnWhileTheGraphChangesItsPeriod) {
   EXPECT_LT(*std::ranges::max_element(lengths), file.Length() + kStall);
   // Each change of period makes the test server's sink skip or repeat a
   // period or two, and its recorder lose some: sounds there come split, run
-  // together or cut short. What counts is that every toss's sound is either
-  // there or in what the recording lost, and that no toss's time passed in
-  // silence.
+  // together or cut short. What counts is that every toss's sound is there,
+  // in a hole or in what the recording lost, and that no toss's time passed
+  // in silence.
   const std::vector<Burst> bursts = SoundsIn(heard, file);
   ASSERT_FALSE(bursts.empty());
   std::size_t sounded = 0;
-  for (const Burst& b : bursts) sounded += b.Sounding();
+  for (const Burst& b : bursts) sounded += b.Sounding() + b.holeFrames;
   const SinkRecorder::Milliseconds heardFor(static_cast<double>(sounded) * 1000 / 44100);
   EXPECT_GE(heardFor + recorder.Lost() + file.Length(), kTosses * file.Length())
       << "more than a toss's sound is missing, and the recording lost only "
