@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/sound/pcm_sound.h"
 #include "platform/sound/sound_player.h"
@@ -32,6 +33,11 @@ class SoundOutput {
 
   // No sound follows soon: lets the sound device sleep.
   virtual void Rest() = 0;
+
+  // After kNoServer: where the server was looked for and why it could not
+  // be had, in the client library's words, for whoever has to set it
+  // right ("tcp:192.168.1.5: Connection refused").
+  virtual std::string NoServerReason() const = 0;
 };
 
 }  // namespace morvesta

@@ -40,13 +40,22 @@ void TossSound::NoteOnce(Problem problem) {
     case Problem::kToneRejected:
       what = "the sound server refuses the toss sound; tosses go on in silence";
       break;
-    case Problem::kNoServer: what = "no sound server answers; tosses go on in silence"; break;
     case Problem::kServerLate:
       what = "the sound server does not play the toss sound in time; those tosses are silent";
       break;
     case Problem::kCount: break;
   }
   std::fprintf(stderr, "morvesta: %s\n", what);
+}
+
+void TossSound::NoteNoServer() {
+  // Once for each address: a server that dies and then refuses to be
+  // reached is one problem, an address set to another is a new one.
+  const std::string reason = output_->NoServerReason();
+  const std::string address = reason.substr(0, reason.rfind(": "));
+  if (!notedServers_.insert(address).second) return;
+  std::fprintf(stderr, "morvesta: no sound server answers at %s; tosses go on in silence\n",
+               reason.c_str());
 }
 
 void TossSound::NoteOnce(const SoundFileProblem& problem) {
@@ -115,7 +124,7 @@ void TossSound::Played(SoundOutput::Result result) {
   }
   switch (result) {
     case SoundOutput::Result::kPlayed: Heard(); return;
-    case SoundOutput::Result::kNoServer: NoteOnce(Problem::kNoServer); break;
+    case SoundOutput::Result::kNoServer: NoteNoServer(); break;
     case SoundOutput::Result::kLate: NoteOnce(Problem::kServerLate); break;
     case SoundOutput::Result::kRejected: NoteOnce(Problem::kToneRejected); break;
   }

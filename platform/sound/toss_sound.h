@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/sound/sound_cache.h"
@@ -45,9 +47,10 @@ class TossSound final : public SoundPlayer {
   void Rest() override;
 
  private:
-  enum class Problem { kFileRejected, kToneRejected, kNoServer, kServerLate, kCount };
+  enum class Problem { kFileRejected, kToneRejected, kServerLate, kCount };
   void NoteOnce(Problem problem);
   void NoteOnce(const SoundFileProblem& problem);
+  void NoteNoServer();
   // Decodes the next chunk of a file that is new or has changed, and plays
   // it once it is whole: one chunk a round of the loop, so that the window
   // goes on between them.
@@ -68,6 +71,7 @@ class TossSound final : public SoundPlayer {
   std::optional<WavDecoding> decoding_;
   std::bitset<static_cast<std::size_t>(Problem::kCount)> noted_;
   std::vector<SoundFileProblem> notedFiles_;
+  std::set<std::string> notedServers_;
 
   // The toss under way.
   std::function<void()> heard_;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,15 +61,44 @@ class ServerFailureTest : public ::testing::Test {
   Clock::duration length{};
 };
 
-TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingOneLine) {
-  ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
-  StderrCapture stderrText;
-  for (int i = 0; i < 3; ++i) {
-    const auto took = TimedToss();
-    EXPECT_GE(took, length);
-    EXPECT_LE(took, length + kWakeSlack);
+// Where no server answers, the line says where it was looked for and why
+// it could not be had, once however many tosses meet it.
+TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingWhereItLooked) {
+  const std::string socket = (dir / "nobody-listens").string();
+  const struct {
+    const char* name;
+    std::optional<std::string> server;
+    std::string line;
+  } cases[] = {
+      {"a socket nobody listens on", "unix:" + socket,
+       "morvesta: no sound server answers at unix:" + socket +
+           ": Connection refused; tosses go on in silence\n"},
+      {"a port nobody listens on", "tcp:127.0.0.1:9",
+       "morvesta: no sound server answers at tcp:127.0.0.1:9: Connection refused; tosses go on "
+       "in silence\n"},
+      {"none given, and none at the default", std::nullopt,
+       "morvesta: no sound server answers at the default addresses, the last "
+       "/var/run/pulse/native: Connection refused; tosses go on in silence\n"},
+  };
+  // Nothing of the machine's own: libpulse's default lies in the runtime
+  // folder, and it would ask the X display and the system-wide server too.
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "runtime").string());
+  ScopedEnv home("HOME", dir.string());
+  ScopedEnv display("DISPLAY", std::nullopt);
+  ScopedEnv config("PULSE_CLIENTCONFIG", (dir / "client.conf").string());
+  WriteBytes(dir / "client.conf", "autospawn = no\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv server("PULSE_SERVER", c.server);
+    TossSound fresh = loop.Sound({dir});
+    StderrCapture stderrText;
+    for (int i = 0; i < 3; ++i) {
+      const auto took = loop.Toss(fresh);
+      EXPECT_GE(took, length);
+      EXPECT_LE(took, length + kWakeSlack);
+    }
+    EXPECT_EQ(stderrText.Text(), c.line);
   }
-  EXPECT_EQ(stderrText.Text(), "morvesta: no sound server answers; tosses go on in silence\n");
 }
 
 // A long decode goes a chunk to each round of the loop, so that the window
@@ -175,7 +205,9 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
   EXPECT_EQ(stderrText.Text(),
             "morvesta: the sound server does not play the toss sound in time; those tosses are "
             "silent\n"
-            "morvesta: no sound server answers; tosses go on in silence\n");
+            "morvesta: no sound server answers at unix:" +
+                (fs::path(server.address().substr(5))).string() +
+                ": it did not answer in time; tosses go on in silence\n");
 }
 
 // Just enough of a window to run an experiment, whose toss sound is the

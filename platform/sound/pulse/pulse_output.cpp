@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -241,7 +242,8 @@ PulseOutput::Outcome PulseOutput::Connect() {
   }
   const pa_context_state_t state = pa_context_get_state(context_);
   if (state == PA_CONTEXT_READY) return Then(Step::kAskServer);
-  if (!PA_CONTEXT_IS_GOOD(state) || SoundClock::now() >= setupBy_) return NoServerForAWhile();
+  if (!PA_CONTEXT_IS_GOOD(state)) return NoServerForAWhile();
+  if (SoundClock::now() >= setupBy_) return NoServerForAWhile("it did not answer in time");
   return WaitUntil(setupBy_);
 }
 
@@ -266,11 +268,30 @@ PulseOutput::Outcome PulseOutput::AskServer() {
     connecting_ = false;
     return Then(Step::kOpenOrReuse);
   }
-  if (SoundClock::now() >= setupBy_) return NoServerForAWhile();
+  if (SoundClock::now() >= setupBy_) return NoServerForAWhile("it did not answer in time");
   return WaitUntil(setupBy_);
 }
 
-PulseOutput::Outcome PulseOutput::NoServerForAWhile() {
+void PulseOutput::NoteNoServer(const char* why) {
+  // An address given in PULSE_SERVER is the one to check for a typing
+  // mistake. Without one, libpulse tries its defaults in turn (the user's
+  // runtime folder, the system-wide server) and knows the last it tried.
+  const char* given = std::getenv("PULSE_SERVER");
+  const char* tried = context_ ? pa_context_get_server(context_) : nullptr;
+  std::string where;
+  if (given && *given) {
+    where = given;
+  } else if (tried && *tried) {
+    where = std::string("the default addresses, the last ") + tried;
+  } else {
+    where = "the default addresses";
+  }
+  if (!why) why = context_ ? pa_strerror(pa_context_errno(context_)) : "no memory for a client";
+  noServer_ = where + ": " + why;
+}
+
+PulseOutput::Outcome PulseOutput::NoServerForAWhile(const char* why) {
+  NoteNoServer(why);
   Disconnect();
   retryAt_ = SoundClock::now() + kRetryAfter;
   return Over(Result::kNoServer);
@@ -462,6 +483,7 @@ PulseOutput::Outcome PulseOutput::Failed() {
       return Over(Result::kRejected);
     }
   }
+  NoteNoServer(nullptr);
   Disconnect();
   return Over(Result::kNoServer);
 }

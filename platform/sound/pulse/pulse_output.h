@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "platform/sound/pcm_sound.h"
 #include "platform/sound/pulse/loop_events.h"
@@ -73,6 +74,8 @@ class PulseOutput final : public SoundOutput {
 
   // No sound follows soon: closes the kept stream at once.
   void Rest() override;
+
+  std::string NoServerReason() const override { return noServer_; }
 
  private:
   class Stream;
@@ -135,8 +138,11 @@ class PulseOutput final : public SoundOutput {
   Outcome Failed();
   // A deadline has passed: the server hangs, and the connection goes.
   Outcome Late();
-  // Nothing answers: the server is left alone for kRetryAfter.
-  Outcome NoServerForAWhile();
+  // Nothing answers: the server is left alone for kRetryAfter. `why` is
+  // the client library's account unless given.
+  Outcome NoServerForAWhile(const char* why = nullptr);
+  // Notes where the server was looked for and why it is not to be had.
+  void NoteNoServer(const char* why);
   // The stream or the connection has failed.
   bool Broken() const;
   // The sink holds too much to be heard in time.
@@ -156,6 +162,7 @@ class PulseOutput final : public SoundOutput {
   bool pipewire_ = false;      // the server is PipeWire's, and drains are not to be trusted
   pa_stream* kept_ = nullptr;  // the last sound's stream, played out
   SoundClock::time_point retryAt_{};
+  std::string noServer_;               // see NoServerReason
   std::set<std::uint32_t> deepSinks_;  // by the server's index, for this connection
 
   // The sound under way.
