@@ -103,7 +103,8 @@ def main():
                     "the program neither started nor ended"
                 for line in case.says:
                     assert line in said(), f"Qt did not say {line!r}:\n{said()}"
-                assert process.returncode == 1, process.returncode
+                assert process.returncode == 1, \
+                    f"it ended with {process.returncode}:\n{said()[-3000:]}"
             else:
                 assert wait_until(lambda: WHOLE_WINDOW_DRAWN in said() or
                                   process.poll() is not None, SHOW_WITHIN), \
