@@ -1,0 +1,114 @@
+#include "platform/sound/tally_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace morvesta {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+std::size_t FramesOf(std::chrono::milliseconds span) {
+  return static_cast<std::size_t>(span.count()) * kSweepRate / 1000;
+}
+
+// A plucked triangle: odd harmonics falling off as 1/n², band-limited
+// below the Nyquist frequency, so that it is neither a bare sine nor like
+// the toss's strike. Its level does not depend on its pitch, so notes
+// across the range sound equally loud.
+double Triangle(double hz, double t) {
+  double sum = 0;
+  for (int n = 1; n * hz < kSweepRate / 2.0; n += 2) {
+    const double sign = (n / 2) % 2 == 0 ? 1.0 : -1.0;
+    sum += sign * std::sin(2 * kPi * n * hz * t) / (n * n);
+  }
+  return sum * 8 / (kPi * kPi);
+}
+
+// A short attack and a decay, and both ends faded to silence so that no
+// edge clicks.
+double Envelope(double t, double length) {
+  constexpr double kAttack = 0.008, kRelease = 0.02, kDecay = 0.12;
+  const double rise = std::min(1.0, t / kAttack);
+  const double fall = std::clamp((length - t) / kRelease, 0.0, 1.0);
+  return rise * fall * std::exp(-t / kDecay);
+}
+
+// Low-passed noise that dies away: a dull tap with no pitch.
+void Click(std::vector<double>& out, std::size_t from) {
+  std::uint32_t seed = 2026;
+  double low = 0;
+  const std::size_t frames = FramesOf(kSweepClick);
+  for (std::size_t i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double white = static_cast<double>(seed >> 8) / (1u << 24) * 2 - 1;
+    low += 0.15 * (white - low);
+    const double t = static_cast<double>(i) / kSweepRate;
+    out[from + i] = 1.6 * low * Envelope(t, static_cast<double>(frames) / kSweepRate);
+  }
+}
+
+}  // namespace
+
+std::vector<SweepSlot> SweepSlots(std::span<const std::int16_t> tally, int coins) {
+  const auto rows = std::min<std::size_t>(tally.size(), static_cast<std::size_t>(coins) + 1);
+  const auto played = tally.first(rows);
+  const std::int16_t most = played.empty() ? 0 : *std::ranges::max_element(played);
+  std::vector<SweepSlot> slots;
+  if (most <= 0) return slots;
+  for (std::size_t row = 0; row < rows; ++row) {
+    SweepSlot slot{static_cast<int>(row), std::nullopt};
+    if (played[row] > 0) {
+      slot.note =
+          kSweepLowestNote +
+          static_cast<int>(std::lround(kSweepSpan * static_cast<double>(played[row]) / most));
+    }
+    slots.push_back(slot);
+  }
+  return slots;
+}
+
+double NoteHz(int note) {
+  return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
+  const std::size_t lead = FramesOf(kSweepLead), slot = FramesOf(kSweepSlot);
+  const std::size_t note = FramesOf(kSweepNote);
+  PcmSound sound;
+  sound.rate = kSweepRate;
+  sound.channels = 2;
+  sound.samples.assign((lead + slots.size() * slot) * 2, 0);
+  constexpr double kLevel = 0.45 * 32767;
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    std::vector<double> mono(note, 0.0);
+    if (slots[s].note) {
+      const double hz = NoteHz(*slots[s].note);
+      const double length = static_cast<double>(note) / kSweepRate;
+      for (std::size_t i = 0; i < note; ++i) {
+        const double t = static_cast<double>(i) / kSweepRate;
+        mono[i] = Triangle(hz, t) * Envelope(t, length);
+      }
+    } else {
+      Click(mono, 0);
+    }
+    // From a little left of the middle to a little right of it, at equal
+    // power: heard in mono, every slot is as loud.
+    const double across = slots.size() > 1 ? static_cast<double>(s) / (slots.size() - 1) : 0.5;
+    const double angle = (0.3 + 0.4 * across) * kPi / 2;
+    const double left = std::cos(angle) * std::sqrt(2.0), right = std::sin(angle) * std::sqrt(2.0);
+    const std::size_t at = lead + s * slot;
+    for (std::size_t i = 0; i < note; ++i) {
+      const auto put = [&](double gain) {
+        return static_cast<std::int16_t>(
+            std::lround(std::clamp(kLevel / std::sqrt(2.0) * gain * mono[i], -32767.0, 32767.0)));
+      };
+      sound.samples[(at + i) * 2] = put(left);
+      sound.samples[(at + i) * 2 + 1] = put(right);
+    }
+  }
+  return sound;
+}
+
+}  // namespace morvesta

@@ -1,0 +1,49 @@
+// The tally heard as a graph: one slot of sound for each row from 0 heads
+// up to the number of coins, left to right, a note whose pitch rises with
+// the row's count, or a dull click for an empty row so that its slot is
+// still heard. Plain data and a synthesis, with no server: whoever plays
+// the sweep plays it as any other sound.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/sound/pcm_sound.h"
+
+namespace morvesta {
+
+// One row's slot: the MIDI note of its count, or none for an empty row.
+struct SweepSlot {
+  int row = 0;
+  std::optional<int> note;
+  bool operator==(const SweepSlot&) const = default;
+};
+
+// The lowest note (A3, 220 Hz) and how far above it the largest count
+// sounds (two octaves, A5, 880 Hz).
+inline constexpr int kSweepLowestNote = 57;
+inline constexpr int kSweepSpan = 24;
+
+inline constexpr std::chrono::milliseconds kSweepLead{300};  // before the first slot
+inline constexpr std::chrono::milliseconds kSweepSlot{250};
+inline constexpr std::chrono::milliseconds kSweepNote{200};  // then silence to the slot's end
+inline constexpr std::chrono::milliseconds kSweepClick{40};
+inline constexpr int kSweepRate = 44100;
+
+// Rows 0 to `coins` of `tally` (slot k: trials with k heads); nothing when
+// they hold no trial at all. A row's note is kSweepLowestNote plus
+// kSweepSpan times its share of the largest count, to the nearest
+// semitone.
+std::vector<SweepSlot> SweepSlots(std::span<const std::int16_t> tally, int coins);
+
+// The frequency of a MIDI note, equal-tempered on A4 = 440 Hz.
+double NoteHz(int note);
+
+// The sweep as stereo sound at kSweepRate: kSweepLead of silence, then a
+// slot for each of `slots`, moving mildly from left to right.
+PcmSound SweepSound(const std::vector<SweepSlot>& slots);
+
+}  // namespace morvesta
