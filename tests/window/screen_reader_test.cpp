@@ -37,6 +37,9 @@ TEST(RunOutcomeTest, TellsTheTrialsAndTheRowsWithTheMost) {
   for (const Case& test : cases) {
     EXPECT_EQ(RunOutcome(test.done, test.tally), QString::fromUtf8(test.told));
   }
+  // The peak alone, as a tally's shape is told apart from a run's end.
+  const std::array<std::int16_t, 11> bell = {0, 1, 4, 11, 20, 25, 20, 11, 4, 1, 0};
+  EXPECT_EQ(TallyPeak(bell), QString::fromUtf8("いちばん多いのは表が5枚で、25回です。"));
 }
 
 // A run's messages as a screen reader finds them: notifications of the

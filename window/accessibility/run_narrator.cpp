@@ -26,18 +26,21 @@ void RunNarrator::Stop() {
   ticks_.stop();
 }
 
-QString RunOutcome(int trialsDone, std::span<const std::int16_t> tally) {
-  if (trialsDone <= 0) return QStringLiteral("試行はありません。");
+QString TallyPeak(std::span<const std::int16_t> tally) {
   const std::int16_t most = *std::max_element(tally.begin(), tally.end());
   QStringList rows;
   for (std::size_t k = 0; k < tally.size(); ++k) {
     if (tally[k] == most) rows << QStringLiteral("%1枚").arg(k);
   }
   const QString each = rows.size() > 1 ? QStringLiteral("それぞれ") : QString();
-  return QStringLiteral("%1回の試行が終わりました。いちばん多いのは表が%2で、%3%4回です。")
-      .arg(trialsDone)
+  return QStringLiteral("いちばん多いのは表が%1で、%2%3回です。")
       .arg(rows.join(QStringLiteral("と")), each)
       .arg(most);
+}
+
+QString RunOutcome(int trialsDone, std::span<const std::int16_t> tally) {
+  if (trialsDone <= 0) return QStringLiteral("試行はありません。");
+  return QStringLiteral("%1回の試行が終わりました。").arg(trialsDone) + TallyPeak(tally);
 }
 
 }  // namespace morvesta
