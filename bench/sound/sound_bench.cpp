@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -124,21 +125,36 @@ void CountOvershoot(benchmark::State& state, const std::vector<double>& over) {
   state.counters["max_over_ms"] = *std::max_element(over.begin(), over.end());
 }
 
-void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses) {
-  const fs::path dir = morvesta::testing::MakeTempDir();
-  const PcmSound shortTone = morvesta::testing::Tone(50, 0.3);
-  if (shortSound) {
-    morvesta::testing::WriteWav(dir / "lighter.wav", shortTone);
-  } else {
-    fs::copy_file(morvesta::testing::CommittedSound(), dir / "lighter.wav");
+// A benchmark's sound file in a folder of its own, decoded, and its own
+// server of `kind`; all of it gone again afterwards.
+struct Stage {
+  Stage(ServerKind kind, const PcmSound* sound) : server(kind) {
+    if (sound) {
+      morvesta::testing::WriteWav(dir / "lighter.wav", *sound);
+    } else {
+      fs::copy_file(morvesta::testing::CommittedSound(), dir / "lighter.wav");
+    }
+    decoded = morvesta::DecodeWav(dir / "lighter.wav");
   }
-  const auto decoded = morvesta::DecodeWav(dir / "lighter.wav");
-  morvesta::testing::PrivateServer server(kind);
-  if (!decoded || !server.ok()) {
+  ~Stage() { fs::remove_all(dir); }
+  // Whether both came up; if not, says so.
+  bool Up(benchmark::State& state) const {
+    if (decoded && server.ok()) return true;
     state.SkipWithError("the sound or the server did not come up");
-    fs::remove_all(dir);
-    return;
+    return false;
   }
+
+  const fs::path dir = morvesta::testing::MakeTempDir();
+  std::optional<PcmSound> decoded;
+  morvesta::testing::PrivateServer server;
+};
+
+void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses) {
+  const PcmSound shortTone = morvesta::testing::Tone(50, 0.3);
+  const Stage stage(kind, shortSound ? &shortTone : nullptr);
+  if (!stage.Up(state)) return;
+  const PcmSound* decoded = &*stage.decoded;
+  const fs::path& dir = stage.dir;
   const auto length = decoded->Length();
   // PipeWire starts and ends streams on its graph's cycles. Calls that
   // follow one another at once would each keep the phase the last one left
@@ -185,22 +201,16 @@ void Toss(benchmark::State& state, ServerKind kind, bool shortSound, int tosses)
     }
   }
   state.counters["sound_ms"] = Ms(length).count();
-  fs::remove_all(dir);
 }
 
 // Many tosses one after another, as a long run plays them, recorded: the
 // tosses whose sound was never heard, and those that ended late.
 void Soak(benchmark::State& state, ServerKind kind, int tosses) {
-  const fs::path dir = morvesta::testing::MakeTempDir();
-  fs::copy_file(morvesta::testing::CommittedSound(), dir / "lighter.wav");
-  const auto decoded = morvesta::DecodeWav(dir / "lighter.wav");
-  morvesta::testing::PrivateServer server(kind);
-  if (!decoded || !server.ok()) {
-    state.SkipWithError("the sound or the server did not come up");
-    fs::remove_all(dir);
-    return;
-  }
-  const auto length = decoded->Length();
+  const Stage stage(kind, nullptr);
+  if (!stage.Up(state)) return;
+  const fs::path& dir = stage.dir;
+  const morvesta::testing::PrivateServer& server = stage.server;
+  const auto length = stage.decoded->Length();
   {
     morvesta::testing::PlainLoop loop;
     morvesta::TossSound sound = loop.Sound({dir});
@@ -218,10 +228,8 @@ void Soak(benchmark::State& state, ServerKind kind, int tosses) {
         wall += took;
         over.push_back(Ms(took - length).count());
       }
-      const std::vector<std::int16_t> own = morvesta::testing::Magnitudes(*decoded);
-      std::vector<morvesta::testing::Burst> bursts = morvesta::testing::FindBursts(
-          recorder.Stop(), morvesta::testing::LongestInnerSilence(own));
-      std::erase_if(bursts, [](const auto& b) { return b.peak < 16; });
+      const std::vector<morvesta::testing::Burst> bursts =
+          morvesta::testing::SoundsIn(recorder.Stop(), *stage.decoded);
       state.SetIterationTime(std::chrono::duration<double>(wall).count());
       CountOvershoot(state, over);
       state.counters["heard"] = static_cast<double>(bursts.size());
@@ -232,7 +240,6 @@ void Soak(benchmark::State& state, ServerKind kind, int tosses) {
     }
   }
   state.counters["sound_ms"] = Ms(length).count();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -460,8 +460,9 @@ PulseOutput::Outcome PulseOutput::PlayOut() {
   checking_ = false;
   const std::optional<std::int64_t> unplayed = stream_->Unplayed();
   if (unplayed && *unplayed > 0) {
-    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_->get());
-    notBefore_ = now + microseconds(pa_bytes_to_usec(static_cast<std::uint64_t>(*unplayed), spec)) +
+    const pa_sample_spec* format = pa_stream_get_sample_spec(stream_->get());
+    notBefore_ = now +
+                 microseconds(pa_bytes_to_usec(static_cast<std::uint64_t>(*unplayed), format)) +
                  stream_->SinkLatency().value_or(microseconds(0));
     return Then(Step::kPlayOut);
   }
