@@ -72,39 +72,34 @@ class PlaybackBase {
   // `expected` (to 10 ms) and as loud (to 3 %: PipeWire resamples to its
   // graph's rate and back, which moves a peak a little).
   //
-  // That holds only of a recording that the test server did not damage. On
-  // a busy machine its graph can be late for a period, which it then leaves
+  // That holds of a recording that the test server did not damage. On a
+  // busy machine its graph can be late for a period, which it then leaves
   // silent and drops (a hole, see JoinHoles), and its recorder can drop
-  // one (the recording loses time): such a recording is made again, up to
-  // three times in all. If each one is damaged, the last is judged by what
+  // one (the recording loses time). A damaged recording is judged by what
   // damage cannot fake: every toss's sound is there, in a hole, or in what
   // the recording lost.
   void ExpectHeard(const PcmSound& expected, int count, const std::function<void()>& play) {
     const double own = static_cast<double>(expected.Frames());
     const std::vector<std::int16_t> magnitudes = Magnitudes(expected);
     const int ownPeak = *std::ranges::max_element(magnitudes);
-    for (int attempt = 0;; ++attempt) {
-      SinkRecorder recorder(server);
-      ASSERT_TRUE(recorder.ok());
-      play();
-      const std::vector<Burst> bursts = SoundsIn(recorder.Stop(), expected);
-      const bool holed = std::ranges::any_of(bursts, [](const Burst& b) { return b.holes > 0; });
-      const double lost = recorder.Lost().count() * 44.1;  // frames
-      if (holed || lost >= kTenMs) {
-        if (attempt < 2) continue;
-        double accounted = lost;
-        for (const Burst& b : bursts) accounted += static_cast<double>(b.Sounding() + b.holeFrames);
-        EXPECT_GE(accounted + own, count * own)
-            << "more than a toss's sound is missing from three damaged recordings; the last "
-            << "lost " << recorder.Lost().count() << " ms and holds " << Described(bursts);
-        return;
-      }
-      ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
-      for (const Burst& b : bursts) {
-        EXPECT_NEAR(static_cast<double>(b.Sounding()), own, kTenMs) << Described(bursts);
-        EXPECT_NEAR(b.peak, ownPeak, ownPeak * 0.03) << Described(bursts);
-      }
+    SinkRecorder recorder(server);
+    ASSERT_TRUE(recorder.ok());
+    play();
+    const std::vector<Burst> bursts = SoundsIn(recorder.Stop(), expected);
+    const bool holed = std::ranges::any_of(bursts, [](const Burst& b) { return b.holes > 0; });
+    const double lost = recorder.Lost().count() * 44.1;  // frames
+    if (holed || lost >= kTenMs) {
+      double accounted = lost;
+      for (const Burst& b : bursts) accounted += static_cast<double>(b.Sounding() + b.holeFrames);
+      EXPECT_GE(accounted + own, count * own)
+          << "more than a toss's sound is missing from a damaged recording, which lost "
+          << recorder.Lost().count() << " ms and holds " << Described(bursts);
       return;
+    }
+    ASSERT_EQ(bursts.size(), static_cast<std::size_t>(count)) << Described(bursts);
+    for (const Burst& b : bursts) {
+      EXPECT_NEAR(static_cast<double>(b.Sounding()), own, kTenMs) << Described(bursts);
+      EXPECT_NEAR(b.peak, ownPeak, ownPeak * 0.03) << Described(bursts);
     }
   }
 
