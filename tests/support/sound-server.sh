@@ -124,7 +124,14 @@ LUA
   HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config \
     DISPLAY= WAYLAND_DISPLAY= \
     setsid dbus-run-session -- sh -c \
-    'pipewire & wireplumber & pipewire -c pipewire-pulse.conf & wait' \
+    'pipewire & pw=$!
+     # Its clients give up at once on a daemon that is not listening yet,
+     # as a busy machine can leave it for a while.
+     while [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
+       kill -0 "$pw" 2>/dev/null || exit 1
+       sleep 0.01
+     done
+     wireplumber & pipewire -c pipewire-pulse.conf & wait' \
     </dev/null >"$dir/server.log" 2>&1 &
   echo $! >"$dir/pid"
 }
@@ -145,7 +152,9 @@ case $cmd in
     esac
     echo "$address" >"$dir/address"
     echo "$sink" >"$dir/sink"
-    for _ in $(seq 1000); do
+    # While the server lives, however slow a busy machine makes it; a
+    # minute bounds only one that hangs.
+    for _ in $(seq 6000); do
       if [[ $(PULSE_SERVER=$address pactl get-default-sink 2>/dev/null) == "$sink" ]]; then
         exit 0
       fi
