@@ -34,6 +34,10 @@ class SoundOutput {
   // No sound follows soon: lets the sound device sleep.
   virtual void Rest() = 0;
 
+  // Silences the sound under way at once, if there is one; its `done` is
+  // not called. The next Play starts afresh.
+  virtual void Stop() = 0;
+
   // After kNoServer: where the server was looked for and why it could not
   // be had, in the client library's words, for whoever has to set it
   // right ("tcp:192.168.1.5: Connection refused").

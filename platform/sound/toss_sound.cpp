@@ -68,6 +68,23 @@ void TossSound::Rest() {
   output_->Rest();
 }
 
+void TossSound::PlaySweep(PcmSound sweep, std::function<void()> heard) {
+  heard_ = std::move(heard);
+  sweep_ = std::move(sweep);
+  sound_ = &sweep_;
+  start_ = SoundClock::now();
+  Start();
+}
+
+void TossSound::StopSweep() {
+  if (sound_ != &sweep_) return;
+  output_->Stop();
+  silence_->Cancel();
+  heard_ = nullptr;
+  sound_ = nullptr;
+  sweep_ = {};
+}
+
 void TossSound::Play(std::function<void()> heard) {
   heard_ = std::move(heard);
   SoundFileProblem why;
@@ -115,6 +132,12 @@ void TossSound::Start() {
 }
 
 void TossSound::Played(SoundOutput::Result result) {
+  if (sound_ == &sweep_) {
+    if (result == SoundOutput::Result::kPlayed) return Heard();
+    if (result == SoundOutput::Result::kNoServer) NoteNoServer();
+    silence_->At(start_ + sound_->Length());
+    return;
+  }
   if (result == SoundOutput::Result::kRejected && sound_ != &DefaultTone()) {
     NoteOnce(Problem::kFileRejected);
     sound_ = &DefaultTone();
@@ -132,6 +155,11 @@ void TossSound::Played(SoundOutput::Result result) {
 }
 
 void TossSound::Heard() {
+  // Nothing follows a sweep soon.
+  if (sound_ == &sweep_) {
+    sweep_ = {};
+    output_->Rest();
+  }
   file_.reset();
   sound_ = nullptr;
   // Last: `heard` may start the next toss.

@@ -1,12 +1,15 @@
 // The real toss sound: finds "lighter.wav", keeps its samples between
 // tosses and plays them to their end through the output it is handed (the
 // desktop's sound server), on the loop it is handed, without ever waiting
-// itself. A file it
-// cannot play gives the built-in tone, a missing or hung server the
-// sound's length in silence, timed on that loop. Whoever starts the program from a terminal
-// sees one line on stderr for each kind of problem, the first time it
-// happens, and for the sound file one for each path and reason; the window
-// shows nothing of it.
+// itself. A file it cannot play gives the built-in tone, a missing or hung
+// server the sound's length in silence, timed on that loop. Whoever starts
+// the program from a terminal sees one line on stderr for each kind of
+// problem, the first time it happens, and for the sound file one for each
+// path and reason; the window shows nothing of it.
+//
+// The tally's sweep goes through the same output, since a run and a sweep
+// never sound together: a sweep that cannot be played passes in silence
+// too, and tells only of a server that does not answer, as a toss would.
 #pragma once
 
 #include <bitset>
@@ -24,11 +27,12 @@
 #include "platform/sound/sound_loop.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_player.h"
+#include "platform/sound/sweep_player.h"
 #include "platform/sound/wav_decoder.h"
 
 namespace morvesta {
 
-class TossSound final : public SoundPlayer {
+class TossSound final : public SoundPlayer, public SweepPlayer {
  public:
   // Looks in these folders, in order: by default the standard places (see
   // StandardSoundFolders). `loop` must outlive the sound.
@@ -45,6 +49,9 @@ class TossSound final : public SoundPlayer {
   // at most its length plus kDrainGrace when the server stops answering.
   void Play(std::function<void()> heard) override;
   void Rest() override;
+
+  void PlaySweep(PcmSound sweep, std::function<void()> heard) override;
+  void StopSweep() override;
 
  private:
   enum class Problem { kFileRejected, kToneRejected, kServerLate, kCount };
@@ -76,7 +83,8 @@ class TossSound final : public SoundPlayer {
   // The toss under way.
   std::function<void()> heard_;
   std::shared_ptr<const PcmSound> file_;
-  const PcmSound* sound_ = nullptr;  // the file's, or the built-in tone
+  const PcmSound* sound_ = nullptr;  // the file's, the built-in tone or sweep_
+  PcmSound sweep_;
   SoundClock::time_point start_{};
 };
 

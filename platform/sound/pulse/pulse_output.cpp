@@ -186,6 +186,17 @@ void PulseOutput::Rest() {
   CloseKept();
 }
 
+void PulseOutput::Stop() {
+  if (step_ == Step::kIdle) return;
+  step_ = Step::kIdle;
+  wake_.Cancel();
+  stream_.reset();
+  CloseKept();
+  checking_ = false;
+  sound_ = nullptr;
+  done_ = nullptr;
+}
+
 void PulseOutput::Play(const PcmSound& sound, SoundClock::time_point setupBy,
                        SoundClock::time_point doneBy, Done done) {
   sound_ = &sound;

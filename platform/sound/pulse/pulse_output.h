@@ -75,6 +75,10 @@ class PulseOutput final : public SoundOutput {
   // No sound follows soon: closes the kept stream at once.
   void Rest() override;
 
+  // Closes the sound's stream, and the kept one: the server drops what it
+  // still holds of them. A connection on its way up is left to come up.
+  void Stop() override;
+
   std::string NoServerReason() const override { return noServer_; }
 
  private:
