@@ -7,21 +7,26 @@ heard: after a run, Space on a bar plays one slot for each row from 0
 heads up to the coins of that run, 250 ms apart after a lead of about
 300 ms: a note whose pitch, measured on the recording, is the one the row's
 count gives against the largest count (read from the bars through AT-SPI),
-or a click for an empty row. Orca says which row has the most only after
-the last sound, and says nothing while the sweep sounds. Played for a run
-of 50 trials of 5 coins, and for one of 4 trials of 10 coins, which leaves
-rows empty whatever the tosses.
+or a click for an empty row, each a little further right. Orca says which
+row has the most only after the last sound, and says nothing while the
+sweep sounds; the row that sounds is the one whose box is lit, and the
+window looks as before once it is over. Played for a run of 50 trials of 5
+coins, and for one of 4 trials of 10 coins, which leaves rows empty
+whatever the tosses.
 
-stopped: Escape, Space again, or Tab away, about 0.6 s into a sweep,
+stopped: Escape, Space again, Tab or an arrow key in the middle of a note
 silence it at once, and Orca is told no peak.
+
+plays_nothing: before any run and after a run of none, Space on a bar is
+silent and says that there are no trials; during a run it is dropped.
 
 Times: the recording's frames are placed on this process's monotonic clock
 by the reads that bring them (see Recording), Orca's log lines by their
 wall-clock stamps less the offset between the two clocks taken here, on the
 same machine; a key's time is bounded by the start and the end of the
-xdotool call that types it. A frame's time is when the sink took it in, to
-within one period of the graph (at most 21 ms); so all comparisons of
-times leave that much room.
+xdotool call that types it. A frame's time is when a device would play it,
+within a change of the graph's period, which the comparisons of times
+leave room for.
 
 Orca's own speech goes to speech-dispatcher's silent output on another
 server (with-pulse.sh), so that the recording holds only the program's.
@@ -46,7 +51,8 @@ import desktop
 import orca_e2e
 from atspi_e2e import by_description, find_application, walk
 from desktop import Program
-from orca_e2e import Orca, focus, focused, key, set_text, step, wait_focused, wait_for
+from orca_e2e import (Orca, focus, focused, key, notices, set_text, step, wait_focused,
+                      wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOUND_SERVER = os.path.join(HERE, "..", "support", "sound-server.sh")
@@ -80,11 +86,14 @@ def expected_slots(counts):
 
 
 class Recording:
-    """The monitor of the server's sink, as pw-record hands it on. Each read
-    brings the frames the sink has taken in up to about the moment it
-    returns, so a frame was taken in no later than any later read's time
-    less the frames that came after it; the nearest reads say it best, and
-    a stretch that the recorder dropped elsewhere moves no estimate."""
+    """The monitor of the server's sink, as pw-record hands it on. At each
+    cycle the sink takes in a period's frames, which a device would then
+    play out over the period, and the recorder hands them on at once: so a
+    frame is heard no earlier than the read that brings it, less the frames
+    after it, plus one period. The reads nearest to it say it best (one that
+    came late only seems later), and a stretch that the recorder dropped
+    elsewhere moves no estimate. A period is the fewest frames a read
+    brought near it, as a late reader may bring two at once."""
 
     def __init__(self, server):
         env = dict(os.environ, PIPEWIRE_RUNTIME_DIR=server.runtime)
@@ -125,12 +134,14 @@ class Recording:
         if sys.byteorder != "little":
             samples.byteswap()
         self._counts = [frames for _, frames in self._reads]
+        self._periods = [b - a for a, b in zip([0, *self._counts], self._counts)]
         return samples[0::2], samples[1::2]
 
     def time_of(self, frame):
         first = bisect.bisect_right(self._counts, frame)
-        return min((at - (frames - frame) / RATE for at, frames in self._reads[first:first + 8]),
-                   default=math.inf)
+        taken = min((at - (frames - frame) / RATE for at, frames in self._reads[first:first + 8]),
+                    default=math.inf)
+        return taken + min(self._periods[max(0, first - 8):first + 8], default=0) / RATE
 
 
 class Sound:
@@ -236,6 +247,7 @@ class Window:
         self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
         buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.start, self.exit = buttons["スタート"], buttons["終了"]
+        self.frame = app.getChildAtIndex(0)
 
     def counts(self):
         """Each bar's count, by its value and by its name, which must agree."""
@@ -395,41 +407,47 @@ def judge_sweep(sounds, expected, pressed, sent):
 def stopped(session):
     orca, window = session.orca, session.window
     with step(orca, "a run of 20 trials of 5 coins"):
-        session.run(5, 20)
-    # Tab and an arrow key move the focus away, the arrow to a bar beside.
-    for stop_key, lands_on in (("Escape", 3), ("space", 3), ("Tab", None), ("Up", (2, 4))):
+        counts, _ = session.run(5, 20)
+    # The key comes 100 ms into the first note after the lead's end, which
+    # would sound 100 ms more.
+    row = next(k for k in range(1, 6) if counts[k])
+    stop_after = LEAD + row * SLOT + 0.1
+    # Where the focus is then: still on the bar, or on another control,
+    # or, after an arrow key, on a bar beside it.
+    for stop_key, lands_on in (("Escape", {3}), ("space", {3}), ("Tab", None), ("Up", {2, 4})):
         with step(orca, f"Space on a bar, then {stop_key}"):
             focus(orca, window.bars[3], "the bar of 3 heads")
             recording = Recording(session.server)
             since = orca.mark()
             pressed, sent = press("space")
-            time.sleep(max(0.0, pressed + 0.6 - time.monotonic()))
+            time.sleep(max(0.0, pressed + stop_after - time.monotonic()))
             stop_pressed, stop_sent = press(stop_key)
             # Past the sweep's own end, and then Orca's time to speak.
             time.sleep(max(0.0, pressed + LEAD + 6 * SLOT + 2.0 - time.monotonic()))
             sounds = sounds_in(recording, *recording.stop())
             said = session.said(since)
-            assert sounds and sounds[0].start < stop_pressed, \
-                f"nothing sounded before {stop_key}: {sounds}"
-            last = sounds[-1].end
+            assert sounds, f"nothing sounded before {stop_key}"
+            cut, last = sounds[-1], sounds[-1].end
+            assert cut.start < stop_pressed < cut.end + PERIOD, \
+                f"no note sounded as {stop_key} came: {sounds}"
+            assert cut.seconds < NOTE - 0.05, f"{stop_key} did not cut the note short: {sounds}"
             print(f"sweep: {stop_key} {stop_pressed - pressed:.3f} s after Space, the sound "
                   f"over {last - stop_sent:.3f}..{last - stop_pressed:.3f} s after it")
             assert last - stop_sent < 0.060, \
                 f"the sweep sounded on {last - stop_sent:.3f} s after {stop_key}: {sounds}"
             peaks = [s for _, s in said if s.startswith(PEAK_WORDS)]
             assert not peaks, f"Orca said {peaks} for a sweep stopped by {stop_key}"
-            bars = [k for k, bar in enumerate(window.bars) if focused(bar)]
-            if lands_on == 3:
-                assert bars == [3], f"{stop_key} moved the focus to {bars}"
-            elif lands_on:
-                assert len(bars) == 1 and bars[0] in lands_on, f"{stop_key} left it on {bars}"
+            bars = {k for k, bar in enumerate(window.bars) if focused(bar)}
+            if lands_on:
+                assert bars and bars <= lands_on, f"{stop_key} left the focus on the bars {bars}"
             else:
-                assert not bars, f"{stop_key} left the focus on the bars {bars}"
+                assert 3 not in bars, f"{stop_key} left the focus on the bar of 3 heads"
 
 
-def nothing_tallied(session):
-    """Before any run, and after a run of none, Space on a bar plays
-    nothing and says that there are no trials."""
+def plays_nothing(session):
+    """Space on a bar plays nothing before any run and after a run of none,
+    and says that there are no trials; and during a run it is dropped, not
+    kept for the run's end."""
     orca, window = session.orca, session.window
     for before in ("the first run", "a run of 0 trials"):
         with step(orca, f"Space on a bar before {before}"):
@@ -445,9 +463,32 @@ def nothing_tallied(session):
             assert not sounds, f"Space before {before} played {sounds}"
             said = [s for _, s in session.said(since)]
             assert not any(s.startswith(PEAK_WORDS) for s in said), said
+    with step(orca, "Space on a bar during a run"):
+        set_text(window.trials, "10", "the trial box")
+        focus(orca, window.start, "スタート")
+        recording = Recording(session.server)
+        since = orca.mark()
+        key("space")
+        # Tab and a screen reader's move of the focus reach the bars
+        # during a run.
+        wait_for(lambda: window.counts() != [0] * 11, 30, "the run's first toss on the bars")
+        window.bars[2].queryComponent().grabFocus()
+        wait_focused(window.bars[2], "the bar of 2 heads")
+        press("space")
+        # The run ends once its last toss has been heard, and tells so at
+        # once; a sweep kept for then would sound a lead later.
+        wait_for(lambda: any(n.startswith("10回の試行が終わりました。")
+                             for n in notices(window.frame)), 30, "the run's end")
+        ended = time.monotonic()
+        time.sleep(LEAD + 6 * SLOT + 0.5)
+        sounds = sounds_in(recording, *recording.stop())
+        later = [sound for sound in sounds if sound.start > ended + 0.15]
+        assert not later, f"Space during the run played after its end: {later}"
+        said = [s for _, s in session.said(since)]
+        assert not any(s.startswith((PEAK_WORDS, "試行はありません")) for s in said), said
 
 
-CASES = {f.__name__: f for f in (heard, stopped, nothing_tallied)}
+CASES = {f.__name__: f for f in (heard, stopped, plays_nothing)}
 
 
 def main():
