@@ -34,6 +34,10 @@ class Experiment {
   void TossCoins();
   void RecordTrial();
 
+  // The coins that a toss tosses, as the coin box reads now: 1 to 10.
+  // Throws OverflowError as a toss would.
+  std::int16_t ReadCoinCount();
+
   // The state, read and written directly by the procedures above and shown
   // as it stands by the window. Each array has one slot more than the
   // window has coins or rows; that last slot is never used and stays 0.
@@ -43,7 +47,6 @@ class Experiment {
   std::int16_t TrialsPlanned = 0;
 
  private:
-  std::int16_t ReadCoinCount();
   RunCoroutine Trials();
   // Waits, inside Trials, for the sound that the last TossCoins started.
   auto SoundHeard();

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "assets/coin_pictures.h"
-#include "platform/overflow.h"
 #include "window/accessibility/widget_roles.h"
 #include "window/fonts.h"
 #include "window/layout_table.h"
@@ -50,6 +49,24 @@ FormWidgets Build(QWidget& form) {
 // Seldom enough that a listener hears the run, not a stream of numbers.
 constexpr std::chrono::seconds kProgressEvery{10};
 
+// The bars in the order of their rows.
+std::array<PictureBox*, kTallyRows> Bars(const FormWidgets& widgets) {
+  std::array<PictureBox*, kTallyRows> bars{};
+  for (int row = 0; row < kTallyRows; ++row) {
+    bars[row] = widgets.At<PictureBox>({ControlName::CounterBar, static_cast<std::int16_t>(row)});
+  }
+  return bars;
+}
+
+// Said once, as the window opens, and never changed: a screen reader reads
+// a description with the control, and one that changes it reads again.
+void TellHowToHearTheTally(const std::array<PictureBox*, kTallyRows>& bars) {
+  for (PictureBox* bar : bars) {
+    bar->setAccessibleDescription(bar->accessibleDescription() +
+                                  QStringLiteral("。スペースキーで分布を音で聞けます。"));
+  }
+}
+
 // Ends the process where it stands. Nothing is kept beyond the window, so
 // there is nothing to save, and a run half done has nothing to finish.
 [[noreturn]] void EndNow() {
@@ -62,61 +79,46 @@ QString OverflowMessage() {
   return QStringLiteral("値が範囲を超えています。\n-32768 から 32767 までの数を入力してください。");
 }
 
-Form1::Form1(SoundPlayer& sound)
+Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       widgets_(Build(*this)),
       guard_(widgets_.At<QPushButton>({ControlName::ExitButton}), widgets_.All<QLineEdit>()),
-      sound_(sound),
       ops_(widgets_, sound, guard_),
       experiment_(ops_, random_),
       narrator_(
-          *this, [this] { return experiment_.TrialsDone; }, kProgressEvery) {
+          *this, [this] { return experiment_.TrialsDone; }, kProgressEvery),
+      tally_(*this, Bars(widgets_), sweep),
+      state_({experiment_, guard_, narrator_, ops_, sound, tally_}),
+      barKeys_(
+          Bars(widgets_), [this] { state_.SpaceOnBar(); }, [this] { state_.Silence(); }) {
+  TellHowToHearTheTally(Bars(widgets_));
   connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,
           &Form1::ExitClicked);
+  // The sweep belongs to the bar it was asked for on.
+  focus_ = connect(qApp, &QApplication::focusChanged, this, [this] { state_.Silence(); });
+}
+
+Form1::~Form1() {
+  // Before the parts it reaches go: the window's own widgets still move
+  // the focus as they are taken down.
+  disconnect(focus_);
 }
 
 void Form1::StartClicked() {
-  if (guard_.running()) return;
-  guard_.Begin();
-  narrator_.Begin();
-  // Back at once, with the first toss's sound playing; the window answers
-  // its events while the run goes on from one sound's end to the next.
-  experiment_.Run([this](std::exception_ptr stopped) { RunEnded(stopped); });
+  state_.BeginRun([this](bool overflowed) { RunEnded(overflowed); });
 }
 
-void Form1::RunEnded(std::exception_ptr stopped) {
-  bool overflowed = false;
-  if (stopped) {
-    try {
-      std::rethrow_exception(stopped);
-    } catch (const OverflowError&) {
-      // The run stopped at the step that overflowed; the window goes on
-      // idle with whatever that step left behind.
-      overflowed = true;
-    }
-  }
-  guard_.End();
-  // No toss follows soon, however the run ended.
-  sound_.Rest();
-  // The end is told before the coins and bars catch up with the run: a
-  // screen reader then has it ahead of their changes, not a second behind.
-  if (!overflowed) {
-    narrator_.End(experiment_.TrialsDone, std::span(experiment_.HeadTally).first<kTallyRows>());
-  }
-  ops_.RunEnded();
-  if (overflowed) {
-    // The message box is read as it opens; nothing else is told.
-    narrator_.Stop();
-    QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
-    box.exec();
-  }
+void Form1::RunEnded(bool overflowed) {
+  if (!overflowed) return;
+  QMessageBox box(QMessageBox::Warning, windowTitle(), OverflowMessage(), QMessageBox::Ok, this);
+  box.exec();
 }
 
 void Form1::ExitClicked() {
-  if (guard_.running()) EndNow();
+  if (running()) EndNow();
   QApplication::quit();
 }
 
@@ -150,7 +152,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  if (guard_.running()) EndNow();
+  if (running()) EndNow();
   QWidget::closeEvent(event);
 }
 

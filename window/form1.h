@@ -1,16 +1,20 @@
 // Form1 is the program's only window: built from the layout table, it owns the
-// experiment and wires the two buttons. The run is the engine's; the toss
-// sound is whatever player the caller hands in.
+// experiment and wires the two buttons and the bars' keys. The run is the
+// engine's, what the window is doing FormState's; the toss sound and the
+// tally's sweep are whatever players the caller hands in.
 #pragma once
 
 #include <QWidget>
-#include <exception>
 
 #include "engine/experiment.h"
 #include "platform/sound/sound_player.h"
+#include "platform/sound/sweep_player.h"
 #include "platform/uniform_random.h"
+#include "window/accessibility/bar_keys.h"
 #include "window/accessibility/run_narrator.h"
+#include "window/accessibility/tally_sounding.h"
 #include "window/form_builder.h"
+#include "window/form_state.h"
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
 
@@ -18,11 +22,13 @@ namespace morvesta {
 
 class Form1 final : public QWidget {
  public:
-  explicit Form1(SoundPlayer& sound);
+  Form1(SoundPlayer& sound, SweepPlayer& sweep);
+  ~Form1() override;
 
   const FormWidgets& widgets() const { return widgets_; }
   const Experiment& experiment() const { return experiment_; }
-  bool running() const { return guard_.running(); }
+  FormState::Mode mode() const { return state_.mode(); }
+  bool running() const { return mode() == FormState::Mode::kRunning; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -32,16 +38,19 @@ class Form1 final : public QWidget {
 
  private:
   void StartClicked();
-  void RunEnded(std::exception_ptr stopped);
+  void RunEnded(bool overflowed);
   void ExitClicked();
 
   FormWidgets widgets_;
   RunGuard guard_;
-  SoundPlayer& sound_;
   QtWindowOps ops_;
   UniformRandom random_;
   Experiment experiment_;
   RunNarrator narrator_;
+  TallySounding tally_;
+  FormState state_;
+  BarKeys barKeys_;
+  QMetaObject::Connection focus_;
 };
 
 // The text of the message shown when a box holds a number beyond 16 bits.

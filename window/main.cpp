@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   morvesta::QtPulseLoop qtLoop;
   morvesta::PulseLoop loop(qtLoop.api());
   morvesta::TossSound sound(loop, std::make_unique<morvesta::PulseOutput>(qtLoop.api()));
-  morvesta::Form1 form(sound);
+  morvesta::Form1 form(sound, sound);
   morvesta::NameDesktopEntry(form, QStringLiteral(MORVESTA_APP_ID));
   form.show();
   // A platform that made no window for it, or one that shows only Vulkan

@@ -8,6 +8,18 @@
 #include "window/layout_table.h"
 
 namespace morvesta {
+namespace {
+
+// Where nothing is drawn: a pale yellow, so that an empty box shows its
+// mark as plainly as a full one.
+constexpr QRgb kMarkedBack = qRgb(255, 242, 170);
+
+// What is drawn, halfway to white: the red of a bar stays red, lighter.
+QRgb Lighter(QRgb pixel) {
+  return qRgb((qRed(pixel) + 255) / 2, (qGreen(pixel) + 255) / 2, (qBlue(pixel) + 255) / 2);
+}
+
+}  // namespace
 
 QColor ToQColor(Colour colour) {
   return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
@@ -73,6 +85,12 @@ void PictureBox::SetReading(const QString& spoken, int count) {
   QAccessible::updateAccessibility(&event);
 }
 
+void PictureBox::SetMarked(bool marked) {
+  if (marked_ == marked) return;
+  marked_ = marked;
+  update();
+}
+
 void PictureBox::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   EnsureDrawing();
@@ -81,8 +99,25 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 void PictureBox::paintEvent(QPaintEvent*) {
   EnsureDrawing();
   QPainter painter(this);
+  // Opaque, the box gets no background from Qt; the frame's own lines may
+  // leave a device pixel of a scaled screen uncovered, which would show
+  // whatever was there before.
+  painter.setClipRegion(QRegion(rect()).subtracted(contentsRect()));
+  painter.fillRect(rect(), palette().window());
+  painter.setClipping(false);
   drawFrame(&painter);
-  painter.drawImage(contentsRect().topLeft(), drawing_);
+  if (!marked_) {
+    painter.drawImage(contentsRect().topLeft(), drawing_);
+    return;
+  }
+  QImage shown = drawing_.copy();
+  const QRgb back = back_.rgb();
+  for (int y = 0; y < shown.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+    for (int x = 0; x < shown.width(); ++x)
+      line[x] = line[x] == back ? kMarkedBack : Lighter(line[x]);
+  }
+  painter.drawImage(contentsRect().topLeft(), shown);
 }
 
 }  // namespace morvesta

@@ -29,6 +29,13 @@ class PictureBox final : public QFrame {
   // The drawing as it stands, one pixel per device pixel.
   const QImage& Drawing() const { return drawing_; }
 
+  // Shows the box marked, for as long as it is, over whatever is drawn:
+  // what is drawn in a lighter shade, the rest of the box tinted. The
+  // drawing itself stays as it is, so the box looks as before once it is
+  // no longer marked.
+  void SetMarked(bool marked);
+  bool marked() const { return marked_; }
+
   // What a screen reader says of the bar and the count it reads as the
   // bar's value; both are told to it as they change.
   void SetReading(const QString& spoken, int count);
@@ -44,6 +51,7 @@ class PictureBox final : public QFrame {
 
   QColor back_;
   QImage drawing_;
+  bool marked_ = false;
   int count_ = 0;
 };
 

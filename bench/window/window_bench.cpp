@@ -36,15 +36,18 @@ namespace {
 
 constexpr int kTrials = 1000;
 
-// Plays nothing: each toss's sound ends on the event loop's next round.
-class SilentSound final : public SoundPlayer {
+// Plays nothing: each toss's sound ends on the event loop's next round, and
+// a sweep never ends.
+class SilentSound final : public SoundPlayer, public SweepPlayer {
  public:
   void Play(std::function<void()> heard) override { QTimer::singleShot(0, std::move(heard)); }
+  void PlaySweep(PcmSound, std::function<void()>) override {}
+  void StopSweep() override {}
 };
 
 void BM_RunOf1000TrialsOfTenCoins(benchmark::State& state) {
   SilentSound sound;
-  Form1 form(sound);
+  Form1 form(sound, sound);
   form.show();
   while (!form.windowHandle() || !form.windowHandle()->isExposed()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -121,7 +124,7 @@ int OpenAndReport(bool bare, int fd, int argc, char** argv) {
   if (bare) {
     window = BareWindow();
   } else {
-    window = std::make_unique<Form1>(sound);
+    window = std::make_unique<Form1>(sound, sound);
   }
   struct FirstPaint : QObject {
     int fd;

@@ -39,7 +39,11 @@ def walk(node):
 
 
 def by_description(app):
-    return {node.description: node for node in walk(app) if node.description}
+    # By what a control is; a bar's description goes on to say how to
+    # hear the tally.
+    return {
+        node.description.split("。")[0]: node for node in walk(app) if node.description
+    }
 
 
 def text_of(node):

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/sound/default_tone.h"
+#include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/plain_loop.h"
@@ -189,6 +190,62 @@ TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
     loop.RunFor(milliseconds(20));
   }
   EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
+}
+
+// The sweep of a tally of ten coins, some three seconds long.
+PcmSound TenCoinSweep() {
+  const std::int16_t bell[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 0};
+  return SweepSound(SweepSlots(bell, 10));
+}
+
+// Played through the toss's own output: to its end, its end told once it
+// is over, and then nothing left open.
+TEST_P(ServerPlaybackTest, ASweepIsHeardToItsEndAndLeavesNoStreamOpen) {
+  fs::copy_file(CommittedSound(), dir / "lighter.wav");
+  Toss(1);  // as after a run
+  sound.Rest();
+  const PcmSound sweep = TenCoinSweep();
+  StderrCapture stderrText;
+  const auto start = Clock::now();
+  bool heard = false;
+  sound.PlaySweep(sweep, [&heard] { heard = true; });
+  ASSERT_TRUE(loop.RunUntil([&heard] { return heard; }));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, sweep.Length());
+  EXPECT_LT(took, sweep.Length() + kStall);
+  EXPECT_EQ(stderrText.Text(), "");
+  const auto over = Clock::now();
+  while (OwnStreams() > 0 && Clock::now() - over < milliseconds(5000)) {
+    loop.RunFor(milliseconds(20));
+  }
+  EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
+}
+
+// Silenced a second in: what the sink plays a moment later is the tosses
+// that follow, whole, and nothing of the sweep; its end is never told.
+TEST_P(ServerPlaybackTest, AStoppedSweepFallsSilentAtOnceAndTheTossesAfterItAreHeard) {
+  const PcmSound file = *DecodeWav(CommittedSound());
+  WriteWav(dir / "lighter.wav", file);
+  Toss(1);
+  bool heard = false;
+  sound.PlaySweep(TenCoinSweep(), [&heard] { heard = true; });
+  loop.RunFor(milliseconds(1000));
+  sound.StopSweep();
+  // What the sink had already mixed, a period or so, is over by then.
+  loop.RunFor(milliseconds(100));
+  const auto play = [&] {
+    StderrCapture stderrText;
+    for (const auto& length : Toss(2)) EXPECT_LT(length, file.Length() + kStall);
+    EXPECT_EQ(stderrText.Text(), "");
+  };
+  // Two seconds of the sweep were still to come.
+  if (Audible()) {
+    ExpectHeard(file, 2, play);
+  } else {
+    play();
+  }
+  loop.RunFor(milliseconds(2100));
+  EXPECT_FALSE(heard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerPlaybackTest, ::testing::ValuesIn(kAllServerKinds),

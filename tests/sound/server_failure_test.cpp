@@ -21,6 +21,7 @@
 
 #include "engine/experiment.h"
 #include "platform/sound/pulse/pulse_output.h"
+#include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "platform/uniform_random.h"
@@ -99,6 +100,40 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingWhereItLook
     }
     EXPECT_EQ(stderrText.Text(), c.line);
   }
+}
+
+// The tally's sweep where no server answers: its length in silence, and no
+// more said than a toss says, once for the address, whichever comes first.
+TEST_F(ServerFailureTest, ASweepWithoutAServerPassesInSilenceAndSaysWhatATossWould) {
+  ScopedEnv server("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
+  const std::int16_t tally[] = {2, 5, 2};
+  const PcmSound sweep = SweepSound(SweepSlots(tally, 2));
+  const auto Sweep = [&](TossSound& sound) {
+    bool heard = false;
+    const auto start = Clock::now();
+    sound.PlaySweep(sweep, [&heard] { heard = true; });
+    EXPECT_TRUE(loop.RunUntil([&heard] { return heard; }));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, sweep.Length());
+    EXPECT_LE(took, sweep.Length() + kWakeSlack);
+  };
+  for (const bool tossFirst : {true, false}) {
+    SCOPED_TRACE(tossFirst ? "after a toss" : "before any toss");
+    TossSound fresh = loop.Sound({dir});
+    StderrCapture stderrText;
+    if (tossFirst) loop.Toss(fresh);
+    Sweep(fresh);
+    loop.Toss(fresh);
+    EXPECT_EQ(Lines(stderrText.Text()), 1) << stderrText.Text();
+    EXPECT_NE(stderrText.Text().find("no sound server answers at unix:"), std::string::npos);
+  }
+  // Silenced in its silence, it never ends.
+  bool heard = false;
+  sound.PlaySweep(sweep, [&heard] { heard = true; });
+  loop.RunFor(milliseconds(100));
+  sound.StopSweep();
+  loop.RunFor(sweep.Length());
+  EXPECT_FALSE(heard);
 }
 
 // A long decode goes a chunk to each round of the loop, so that the window

@@ -1,4 +1,5 @@
-// A shown Form1 with a toss sound that only counts, and helpers that read
+// A shown Form1 with a toss sound that only counts, a sweep that lasts
+// until the test says it has been heard, and helpers that read
 // the window back as the user sees it: pixels of a grab, in logical units.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <ostream>
 
 #include "platform/sound/sound_player.h"
+#include "platform/sound/sweep_player.h"
 #include "window/form1.h"
 
 // Texts in failure messages as text, not as their bytes.
@@ -33,6 +35,28 @@ class CountingSound final : public SoundPlayer {
   int plays = 0;
   int rests = 0;
   std::function<void()> during;
+};
+
+// Holds each sweep it is handed, unplayed, until the test calls Heard.
+class HeldSweep final : public SweepPlayer {
+ public:
+  void PlaySweep(PcmSound sweep, std::function<void()> heard) override {
+    ++plays;
+    last = std::move(sweep);
+    heard_ = std::move(heard);
+  }
+  void StopSweep() override {
+    if (heard_) ++stops;
+    heard_ = nullptr;
+  }
+  bool playing() const { return static_cast<bool>(heard_); }
+  void Heard() { std::exchange(heard_, nullptr)(); }
+  int plays = 0;
+  int stops = 0;
+  PcmSound last;
+
+ private:
+  std::function<void()> heard_;
 };
 
 // What a widget looks like on screen, and its pixel at a logical point.
@@ -98,7 +122,8 @@ class FormTest : public ::testing::Test {
   }
 
   CountingSound sound;
-  Form1 form{sound};
+  HeldSweep sweep;
+  Form1 form{sound, sweep};
 };
 
 }  // namespace morvesta::testing

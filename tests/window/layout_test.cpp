@@ -203,7 +203,8 @@ TEST(FormFonts, LabelsSizeThemselvesInTheFontTheyAreDrawnIn) {
   const QFont before = QApplication::font();
   QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
   CountingSound sound;
-  Form1 form(sound);
+  HeldSweep sweep;
+  Form1 form(sound, sweep);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   int sized = 0;
@@ -242,7 +243,8 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
   const Case cases[] = {
       {At<QLabel>(N::CountText, 4), "表が4枚の回数", QAccessible::StaticText},
       {At<QLabel>(N::ProbBox, 4), "表が4枚の割合", QAccessible::StaticText},
-      {At<PictureBox>(N::CounterBar, 4), "表が4枚の棒グラフ", QAccessible::Chart},
+      {At<PictureBox>(N::CounterBar, 4), "表が4枚の棒グラフ。スペースキーで分布を音で聞けます。",
+       QAccessible::Chart},
       {At<QLineEdit>(N::maisu), "硬貨の枚数", QAccessible::EditableText},
       {At<QLineEdit>(N::AutoTrialNum), "試行回数", QAccessible::EditableText},
       {At<ImageBox>(N::CoinPic, 0), "硬貨1", QAccessible::Graphic},

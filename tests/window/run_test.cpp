@@ -244,19 +244,21 @@ TEST_F(FormTest, InputDuringARunIsDroppedNotHeld) {
 }
 
 // Ends the loop with an odd code if the program does not end it first.
-void FailAfterFiveSeconds() {
-  QTimer::singleShot(5000, [] { QApplication::exit(7); });
+// Gone with `test`: left running, it would end whatever loop a later test
+// runs five seconds on, and leave every nested loop after it ending at once.
+void FailAfterFiveSeconds(QObject* test) {
+  QTimer::singleShot(5000, test, [] { QApplication::exit(7); });
 }
 
 TEST_F(FormTest, ExitButtonEndsTheProgramWhenIdle) {
   QTimer::singleShot(0, [&] { QTest::mouseClick(At<QPushButton>(N::ExitButton), Qt::LeftButton); });
-  FailAfterFiveSeconds();
+  FailAfterFiveSeconds(&form);
   EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST_F(FormTest, ClosingTheWindowEndsTheProgramWhenIdle) {
   QTimer::singleShot(0, [&] { QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent); });
-  FailAfterFiveSeconds();
+  FailAfterFiveSeconds(&form);
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(form.isVisible());
 }

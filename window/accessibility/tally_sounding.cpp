@@ -1,0 +1,77 @@
+#include "window/accessibility/tally_sounding.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "window/accessibility/run_narrator.h"
+#include "window/picture_box.h"
+
+namespace morvesta {
+
+TallySounding::TallySounding(QWidget& window, Bars bars, SweepPlayer& player,
+                             std::chrono::milliseconds keep)
+    : bars_(bars), player_(player), announcer_(window, keep) {
+  slots_.setSingleShot(true);
+  // A coarse timer may fire 5 % late, an eighth of a slot on a long wait.
+  slots_.setTimerType(Qt::PreciseTimer);
+  connect(&slots_, &QTimer::timeout, this, [this] { NextSlot(); });
+}
+
+TallySounding::~TallySounding() {
+  Stop();
+}
+
+bool TallySounding::Play(std::span<const std::int16_t> tally, int coins,
+                         std::function<void()> over) {
+  Stop();
+  playing_ = SweepSlots(tally, coins);
+  if (playing_.empty()) {
+    announcer_.Say(RunOutcome(0, tally));
+    return false;
+  }
+  std::fill(tally_.begin(), tally_.end(), 0);
+  std::copy_n(tally.begin(), std::min(tally.size(), tally_.size()), tally_.begin());
+  over_ = std::move(over);
+  start_ = std::chrono::steady_clock::now();
+  next_ = 0;
+  player_.PlaySweep(SweepSound(playing_), [this] { Heard(); });
+  NextSlot();
+  return true;
+}
+
+void TallySounding::Stop() {
+  if (!sounding()) return;
+  player_.StopSweep();
+  slots_.stop();
+  Unmark();
+  over_ = nullptr;
+}
+
+void TallySounding::NextSlot() {
+  // Each slot's time is reckoned from the start, so that late timers do
+  // not add up over the sweep.
+  const auto now = std::chrono::steady_clock::now();
+  while (next_ <= playing_.size() && start_ + kSweepLead + next_ * kSweepSlot <= now) {
+    Unmark();
+    if (next_ < playing_.size()) bars_[playing_[next_].row]->SetMarked(true);
+    ++next_;
+  }
+  if (next_ > playing_.size()) return;
+  const auto due = start_ + kSweepLead + next_ * kSweepSlot;
+  slots_.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+}
+
+void TallySounding::Unmark() {
+  for (PictureBox* bar : bars_) bar->SetMarked(false);
+}
+
+void TallySounding::Heard() {
+  slots_.stop();
+  Unmark();
+  // Ties are told as at the end of a run: the whole tally, whose rows
+  // past the coins hold nothing.
+  announcer_.Say(TallyPeak(tally_));
+  std::exchange(over_, nullptr)();
+}
+
+}  // namespace morvesta

@@ -1,0 +1,66 @@
+// The tally heard as a graph, in the window: the sweep of its rows played
+// (tally_sweep.h has its sound), the bar of the row that sounds marked for
+// whoever watches, and the row with the most trials told in words when the
+// sweep has played to its end, for whoever listens with a screen reader.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/sound/sweep_player.h"
+#include "platform/sound/tally_sweep.h"
+#include "window/accessibility/announcer.h"
+
+namespace morvesta {
+
+class PictureBox;
+
+class TallySounding final : public QObject {
+ public:
+  using Bars = std::array<PictureBox*, kTallyRows>;
+
+  // `bars` in the order of their rows; the words are `window`'s, each kept
+  // for `keep`.
+  TallySounding(QWidget& window, Bars bars, SweepPlayer& player,
+                std::chrono::milliseconds keep = Announcer::kKeep);
+  ~TallySounding() override;
+
+  // Sounds rows 0 to `coins` of `tally` (slot k: trials with k heads) and
+  // returns at once; `over` is called once the sweep has played to its end
+  // and the words are said. With nothing tallied nothing plays, that is
+  // said instead, and the answer is false.
+  bool Play(std::span<const std::int16_t> tally, int coins, std::function<void()> over);
+
+  // Silences the sweep at once and unmarks its bar; nothing is said and
+  // `over` is not called.
+  void Stop();
+
+  bool sounding() const { return static_cast<bool>(over_); }
+
+ private:
+  // Marks the bar of the slot whose time has come, and waits for the next.
+  void NextSlot();
+  void Unmark();
+  void Heard();
+
+  Bars bars_;
+  SweepPlayer& player_;
+  Announcer announcer_;
+  QTimer slots_;
+
+  // The sweep under way.
+  std::vector<SweepSlot> playing_;
+  std::array<std::int16_t, kTallyRows> tally_{};
+  std::chrono::steady_clock::time_point start_{};
+  std::size_t next_ = 0;
+  std::function<void()> over_;
+};
+
+}  // namespace morvesta

@@ -1,0 +1,70 @@
+#include "window/form_state.h"
+
+#include <span>
+
+#include "platform/overflow.h"
+
+namespace morvesta {
+
+void FormState::BeginRun(RunEnded ended) {
+  if (mode_ == Mode::kRunning) return;
+  Silence();
+  mode_ = Mode::kRunning;
+  parts_.guard.Begin();
+  parts_.narrator.Begin();
+  // Back at once, with the first toss's sound playing; the window answers
+  // its events while the run goes on from one sound's end to the next.
+  parts_.experiment.Run(
+      [this, ended = std::move(ended)](std::exception_ptr stopped) { EndRun(stopped, ended); });
+}
+
+void FormState::EndRun(std::exception_ptr stopped, const RunEnded& ended) {
+  bool overflowed = false;
+  if (stopped) {
+    try {
+      std::rethrow_exception(stopped);
+    } catch (const OverflowError&) {
+      // The run stopped at the step that overflowed; the window goes on
+      // idle with whatever that step left behind.
+      overflowed = true;
+    }
+  }
+  Experiment& experiment = parts_.experiment;
+  // A run that tossed at all read the coin box without overflow, and the
+  // box has been locked since.
+  coins_ = experiment.TrialsDone > 0 ? experiment.ReadCoinCount() : 0;
+  parts_.guard.End();
+  // No toss follows soon, however the run ended.
+  parts_.sound.Rest();
+  // The end is told before the coins and bars catch up with the run: a
+  // screen reader then has it ahead of their changes, not a second behind.
+  // A box that overflowed has a message box of its own, which is read as
+  // it opens; nothing else is told.
+  if (overflowed) {
+    parts_.narrator.Stop();
+  } else {
+    parts_.narrator.End(experiment.TrialsDone, std::span(experiment.HeadTally).first<kTallyRows>());
+  }
+  parts_.ops.RunEnded();
+  mode_ = Mode::kIdle;
+  ended(overflowed);
+}
+
+void FormState::SpaceOnBar() {
+  switch (mode_) {
+    case Mode::kRunning: return;
+    case Mode::kSounding: Silence(); return;
+    case Mode::kIdle: break;
+  }
+  const bool plays = parts_.tally.Play(std::span(parts_.experiment.HeadTally).first<kTallyRows>(),
+                                       coins_, [this] { mode_ = Mode::kIdle; });
+  if (plays) mode_ = Mode::kSounding;
+}
+
+void FormState::Silence() {
+  if (mode_ != Mode::kSounding) return;
+  parts_.tally.Stop();
+  mode_ = Mode::kIdle;
+}
+
+}  // namespace morvesta
