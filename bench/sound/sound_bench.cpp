@@ -20,13 +20,14 @@
 // The tally's sweep: how long SweepSound takes to make the sweep of ten
 // coins, and how long from the call that starts a sweep, as a key on a
 // bar makes it (the tally's slots and the sweep's synthesis, then
-// TossSound::PlaySweep), to the first sample of its first note on the
-// sink, as recorded; 300 ms of that is the sweep's deliberate lead. The
-// call stands in for the key: the window's share is one key event's
-// dispatch, and here the figure holds no X server's or toolkit's noise.
-// Each sweep is the first after a silence, as a listener's key is, so its
-// stream is opened afresh; the first of all, which also connects to the
-// server, is left out.
+// TossSound::PlaySweep), to the first sample of its first note as a device
+// on the sink would play it, recorded (from_play_ms: the same from
+// PlaySweep, the synthesis left out); 300 ms of it is the sweep's
+// deliberate lead. The call stands in for the key: the window's share is
+// one key event's dispatch, and here the figure holds no X server's or
+// toolkit's noise. Each sweep is the first after a silence, as a
+// listener's key is, so its stream is opened afresh; the first of all,
+// which also connects to the server, is left out. A brief run plays 2.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pulse/pulseaudio.h>
@@ -280,12 +281,13 @@ void SweepSynthesis(benchmark::State& state) {
 }
 
 // The monitor of a PipeWire server's sink, recorded with PipeWire's own
-// client, and when each frame played there by this process's clock: a read
-// brings the frames up to the one just played, so each read less the
-// length of what had come by then is the recording's start, late by however
-// long the read waited. The earliest of the reads around a moment is the
-// start as it was then; taken near the moment, a stretch that the recorder
-// dropped earlier does not shift it.
+// client, and when a device would have played each frame, by this
+// process's clock. At each cycle the sink takes in a period's frames, which
+// a device then plays out over the period, and the recorder hands them on
+// at once: so a frame plays no earlier than the time of any read that
+// brings it or follows, less the frames after it in that read, plus a
+// period. The nearest reads say it best; one that waited only seems later,
+// and a stretch that the recorder dropped elsewhere moves nothing.
 class TimedRecording {
  public:
   static constexpr int kRate = 48000;  // the graph's own, so nothing is resampled on the way
@@ -357,6 +359,7 @@ class TimedRecording {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::lock_guard lock(mutex_);
+    // Roughly where the frames of [from, to) lie, to look for the sound.
     Clock::time_point start = Clock::time_point::max();
     for (const Read& r : reads_) {
       if (r.at >= from && r.at < to + std::chrono::milliseconds(300)) {
@@ -367,7 +370,7 @@ class TimedRecording {
     const std::size_t frames = samples_.size() / 2;
     for (std::size_t f = FrameAt(start, from); f < std::min(frames, FrameAt(start, to)); ++f) {
       if (std::abs(samples_[2 * f]) > floor || std::abs(samples_[2 * f + 1]) > floor) {
-        return start + FramesTime(f);
+        return PlayedAt(f);
       }
     }
     return std::nullopt;
@@ -387,6 +390,39 @@ class TimedRecording {
     return t <= start
                ? 0
                : static_cast<std::size_t>(std::chrono::duration<double>(t - start).count() * kRate);
+  }
+
+  // Called with mutex_ held.
+  Clock::time_point PlayedAt(std::size_t frame) const {
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(reads_.begin(), reads_.end(), frame,
+                         [](std::size_t f, const Read& r) { return f < r.frames; }) -
+        reads_.begin());
+    Clock::time_point taken = Clock::time_point::max();
+    for (std::size_t i = first; i < std::min(reads_.size(), first + 8); ++i) {
+      taken = std::min(taken, reads_[i].at - FramesTime(reads_[i].frames - frame));
+    }
+    return taken + FramesTime(Period(first));
+  }
+
+  // The frames of a cycle near read `at`. The recorder writes a period in
+  // pieces, one right after another: pieces that come together are one
+  // period. One that came late brings more, so the middle one is taken.
+  std::size_t Period(std::size_t at) const {
+    std::vector<std::size_t> periods;
+    const std::size_t from = at > 8 ? at - 8 : 0, to = std::min(reads_.size(), at + 8);
+    std::size_t i = from;
+    while (i < to) {
+      std::size_t j = i + 1;
+      while (j < reads_.size() && reads_[j].at - reads_[j - 1].at < std::chrono::milliseconds(5)) {
+        ++j;
+      }
+      periods.push_back(reads_[j - 1].frames - (i > 0 ? reads_[i - 1].frames : 0));
+      i = j;
+    }
+    if (periods.empty()) return 0;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return periods[periods.size() / 2];
   }
 
   void ReadAll(int fd) {
@@ -429,8 +465,11 @@ void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps) {
     state.SkipWithError("the recorder did not start");
     return;
   }
+  // Plays a sweep from `key`; when it was made and handed on.
   const auto sweepFor = [&](const Clock::time_point key) {
-    sound.PlaySweep(morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10)), [] {});
+    PcmSound sweep = morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10));
+    const auto made = Clock::now();
+    sound.PlaySweep(std::move(sweep), [] {});
     loop.RunFor(key + kListen - Clock::now());
     sound.StopSweep();
     loop.Settle();
@@ -438,24 +477,28 @@ void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps) {
     // of the graph's cycle alike, after the time a listener takes anyway.
     loop.RunFor(std::chrono::milliseconds(300) +
                 std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20'000)(random)));
+    return made;
   };
   sweepFor(Clock::now());
   for (auto _ : state) {
-    std::vector<double> took;
+    std::vector<double> took, played;
     for (int i = 0; i < sweeps; ++i) {
       const auto key = Clock::now();
-      sweepFor(key);
+      const auto made = sweepFor(key);
       const auto first = recording.FirstSound(key, key + kListen, 64);
       if (!first) {
         state.SkipWithError("a sweep's first note was not heard within a second");
         return;
       }
       took.push_back(Ms(*first - key).count());
+      played.push_back(Ms(*first - made).count());
     }
     state.counters["ms"] = Median(took);
     state.counters["p90_ms"] = Quantile(took, 0.9);
     state.counters["max_ms"] = *std::max_element(took.begin(), took.end());
     state.counters["lead_ms"] = Ms(morvesta::kSweepLead).count();
+    // The same from PlaySweep, the synthesis left out.
+    state.counters["from_play_ms"] = Median(played);
   }
 }
 

@@ -49,7 +49,7 @@ import pyatspi
 
 import desktop
 import orca_e2e
-from atspi_e2e import by_description, find_application, walk
+from atspi_e2e import by_description, find_application, text_of, walk
 from desktop import Program
 from orca_e2e import (Orca, focus, focused, key, notices, set_text, step, wait_focused,
                       wait_for)
@@ -92,8 +92,7 @@ class Recording:
     frame is heard no earlier than the read that brings it, less the frames
     after it, plus one period. The reads nearest to it say it best (one that
     came late only seems later), and a stretch that the recorder dropped
-    elsewhere moves no estimate. A period is the fewest frames a read
-    brought near it, as a late reader may bring two at once."""
+    elsewhere moves no estimate."""
 
     def __init__(self, server):
         env = dict(os.environ, PIPEWIRE_RUNTIME_DIR=server.runtime)
@@ -134,14 +133,24 @@ class Recording:
         if sys.byteorder != "little":
             samples.byteswap()
         self._counts = [frames for _, frames in self._reads]
-        self._periods = [b - a for a, b in zip([0, *self._counts], self._counts)]
+        # The recorder writes a period's frames in pieces, one right after
+        # another; pieces that come together are one period's.
+        groups, last = [], -math.inf
+        for (at, frames), before in zip(self._reads, [0, *self._counts]):
+            if at - last > 0.005:
+                groups.append([])
+            groups[-1].append(frames - before)
+            last = at
+        self._periods = [sum(group) for group in groups for _ in group]
         return samples[0::2], samples[1::2]
 
     def time_of(self, frame):
         first = bisect.bisect_right(self._counts, frame)
         taken = min((at - (frames - frame) / RATE for at, frames in self._reads[first:first + 8]),
                     default=math.inf)
-        return taken + min(self._periods[max(0, first - 8):first + 8], default=0) / RATE
+        # One that came late brings more: the middle one is the period.
+        near = sorted(self._periods[max(0, first - 8):first + 8])
+        return taken + (near[len(near) // 2] if near else 0) / RATE
 
 
 class Sound:
@@ -359,23 +368,28 @@ def heard(session):
 
 
 def judge_lights(shots, first, rows):
-    """Each picture taken well inside a row's slot shows that row's box lit
-    and no other; one taken before the first slot or after the last, none."""
-    margin = 0.03
-    judged = []
+    """A row's box is lit while it sounds: from no more than 125 ms before
+    its sound to no more than 45 ms after, and likewise at its slot's end
+    (past those, a viewer sees the picture and the sound apart, ITU-R
+    BT.1359); one box at most at a time, and none before or after."""
+    ahead, behind = 0.125, 0.045
+    must, seen = 0, []
     for before, after, lit in shots:
-        slot = math.floor((before - first) / SLOT)
-        if math.floor((after - first) / SLOT) != slot:
-            continue
-        if before - (first + slot * SLOT) < margin or first + (slot + 1) * SLOT - after < margin:
-            continue
-        wanted = [slot] if 0 <= slot < rows else []
-        judged.append((round(before - first, 3), slot, lit))
-        assert lit == wanted, f"{before - first:.3f} s into the sweep, rows {lit} were lit, " \
-                              f"not {wanted}: {judged}"
-    lit_slots = {slot for _, slot, _ in judged if 0 <= slot < rows}
+        starts = [first + k * SLOT for k in range(rows)]
+        needed = [k for k, at in enumerate(starts)
+                  if at + behind <= before and after <= at + SLOT - ahead]
+        allowed = [k for k, at in enumerate(starts)
+                   if at - ahead < after and before < at + SLOT + behind]
+        seen.append((round(before - first, 3), lit))
+        assert len(lit) <= 1 and set(needed) <= set(lit) <= set(allowed), \
+            f"{before - first:.3f} s into the sweep, rows {lit} were lit, " \
+            f"not {needed or 'none'}: {seen}"
+        must += bool(needed)
+    early = [before - (first + lit[0] * SLOT) for before, _, lit in shots if lit]
+    print(f"sweep: {len(shots)} pictures, a box lit {-min(early, default=0):.3f} s at most "
+          f"before its sound")
     # Pictures take some 60 ms each, so most slots have one.
-    assert len(lit_slots) >= rows // 2, f"too few pictures to judge by: {judged}"
+    assert must >= rows // 2, f"too few pictures to judge by: {seen}"
 
 
 def judge_sweep(sounds, expected, pressed, sent):
@@ -408,10 +422,10 @@ def stopped(session):
     orca, window = session.orca, session.window
     with step(orca, "a run of 20 trials of 5 coins"):
         counts, _ = session.run(5, 20)
-    # The key comes 100 ms into the first note after the lead's end, which
-    # would sound 100 ms more.
+    # The key comes inside the first note after the lead's slot, however
+    # late the sound came out (up to 100 ms), well before its end.
     row = next(k for k in range(1, 6) if counts[k])
-    stop_after = LEAD + row * SLOT + 0.1
+    stop_after = LEAD + row * SLOT + 0.13
     # Where the focus is then: still on the bar, or on another control,
     # or, after an arrow key, on a bar beside it.
     for stop_key, lands_on in (("Escape", {3}), ("space", {3}), ("Tab", None), ("Up", {2, 4})):
@@ -429,8 +443,9 @@ def stopped(session):
             assert sounds, f"nothing sounded before {stop_key}"
             cut, last = sounds[-1], sounds[-1].end
             assert cut.start < stop_pressed < cut.end + PERIOD, \
-                f"no note sounded as {stop_key} came: {sounds}"
-            assert cut.seconds < NOTE - 0.05, f"{stop_key} did not cut the note short: {sounds}"
+                f"no note sounded as {stop_key} came, {stop_pressed - pressed:.3f} s after " \
+                f"Space: {[(s.start - stop_pressed, s.end - stop_pressed) for s in sounds]}"
+            assert cut.seconds < NOTE - 0.03, f"{stop_key} did not cut the note short: {sounds}"
             print(f"sweep: {stop_key} {stop_pressed - pressed:.3f} s after Space, the sound "
                   f"over {last - stop_sent:.3f}..{last - stop_pressed:.3f} s after it")
             assert last - stop_sent < 0.060, \
@@ -469,12 +484,16 @@ def plays_nothing(session):
         recording = Recording(session.server)
         since = orca.mark()
         key("space")
+        wait_for(lambda: text_of(window.trials).strip() not in ("", "10"), 30, "the run to begin")
         # Tab and a screen reader's move of the focus reach the bars
-        # during a run.
-        wait_for(lambda: window.counts() != [0] * 11, 30, "the run's first toss on the bars")
-        window.bars[2].queryComponent().grabFocus()
-        wait_focused(window.bars[2], "the bar of 2 heads")
+        # during a run. The bar of 10 heads, which 5 coins never reach:
+        # the focused bar follows its row toss by toss, and Qt 6.4 tells
+        # each new name to Orca 43 as the control, not as the text, which
+        # Orca logs as an error of its own.
+        window.bars[10].queryComponent().grabFocus()
+        wait_focused(window.bars[10], "the bar of 10 heads")
         press("space")
+        assert text_of(window.trials).strip() != "10", "the run was over before Space"
         # The run ends once its last toss has been heard, and tells so at
         # once; a sweep kept for then would sound a lead later.
         wait_for(lambda: any(n.startswith("10回の試行が終わりました。")
