@@ -63,10 +63,11 @@ LEAD, SLOT, NOTE, CLICK = 0.300, 0.250, 0.200, 0.040
 # ends of a note or a click.
 FLOOR = 200
 # A silence this long ends a sound; a graph that misses a cycle leaves a
-# hole of up to a period (21 ms) inside one.
+# hole of a period (21 ms while the program plays) inside one.
 GAP = 0.030
-# One period of the graph: how far a frame's time or a sound's edge may be
-# off.
+# How far a sound's edge may be placed off: a frame's time rests on the
+# graph's period near it, which changes as streams come and go, and a
+# missed cycle puts off the rest of a sound by a period.
 PERIOD = 0.025
 # Two semitones differ by 6 %.
 PITCH_TOLERANCE = 0.01
@@ -343,7 +344,7 @@ def heard(session):
             # What the window shows while it sounds, each picture between
             # two times.
             shots = []
-            while time.monotonic() < sent + LEAD + len(counts) * SLOT + 0.2:
+            while time.monotonic() < sent + LEAD + len(counts) * SLOT + 0.4:
                 before = time.monotonic()
                 image = session.program.screenshot()
                 shots.append((before, time.monotonic(), lit_rows(image, plain_rows)))
@@ -355,7 +356,8 @@ def heard(session):
             end = sounds[-1].end
             print(f"sweep: the first sound {sounds[0].start - sent:.3f}.."
                   f"{sounds[0].start - pressed:.3f} s after Space, the peak said "
-                  f"{said_at - end:.3f} s after the last; Orca said {said}")
+                  f"{said_at - end:.3f} s after the last; Orca said "
+                  f"{[(round(at - sounds[0].start, 3), s) for at, s in said]} (s from the first)")
             assert said_at > end, f"the peak was said {end - said_at:.3f} s before the end"
             during = [(round(at - sounds[0].start, 3), s) for at, s in said
                       if sounds[0].start - PERIOD < at < end + PERIOD]
@@ -385,9 +387,11 @@ def judge_lights(shots, first, rows):
             f"{before - first:.3f} s into the sweep, rows {lit} were lit, " \
             f"not {needed or 'none'}: {seen}"
         must += bool(needed)
-    early = [before - (first + lit[0] * SLOT) for before, _, lit in shots if lit]
-    print(f"sweep: {len(shots)} pictures, a box lit {-min(early, default=0):.3f} s at most "
-          f"before its sound")
+    # How early a box was surely lit, and how early it may have been.
+    early = [(first + lit[0] * SLOT - after, first + lit[0] * SLOT - before)
+             for before, after, lit in shots if lit]
+    print(f"sweep: {len(shots)} pictures, a box lit {max(early, default=(0, 0))[0]:.3f} s "
+          f"(up to {max((e[1] for e in early), default=0):.3f} s) before its sound")
     # Pictures take some 60 ms each, so most slots have one.
     assert must >= rows // 2, f"too few pictures to judge by: {seen}"
 
