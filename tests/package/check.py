@@ -62,7 +62,7 @@ def manual(man_dir, version, data_dir):
         text = re.sub(r".\x08", "", result.stdout)
         for heading in sections[lang]:
             assert re.search(rf"^{heading}$", text, re.M), (page, heading)
-        for fact in ("lighter.wav", data_dir, "-platform", "Morvesta " + version, "SIGABRT"):
+        for fact in ("lighter.wav", data_dir, "-platform", "Morvesta " + version, "SIGTERM"):
             assert fact in text, (page, fact)
         whatis = run("lexgrog", page, env=env)
         assert whatis.returncode == 0 and '"morvesta - ' in whatis.stdout, whatis.stdout

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct MappingCase {
   int coins;
   std::vector<std::optional<int>> notes;  // one a row played
 };
+
+// Named in listings by its name, not by its bytes.
+void PrintTo(const MappingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SweepMappingTest : public ::testing::TestWithParam<MappingCase> {};
 
