@@ -16,8 +16,25 @@
 // more than 30 ms past their sound. A brief run (--benchmark_min_time below
 // one second, as the test script asks) plays 3 and no soak, to show only
 // that it works.
+//
+// The tally's sweep: how long SweepSound takes to make the sweep of ten
+// coins, and how long from the call that starts a sweep, as a key on a
+// bar makes it (the tally's slots and the sweep's synthesis, then
+// TossSound::PlaySweep), to the first sample of its first note as a device
+// on the sink would play it, recorded (from_play_ms: the same from
+// PlaySweep, the synthesis left out); 300 ms of it is the sweep's
+// deliberate lead. The call stands in for the key: the window's share is
+// one key event's dispatch, and here the figure holds no X server's or
+// toolkit's noise. Each sweep is the first after a silence, as a
+// listener's key is, so its stream is opened afresh; the first of all,
+// which also connects to the server, is left out. A brief run plays 2.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <pulse/pulseaudio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -34,12 +52,15 @@
 #include "bench/brief_run.h"
 #include "platform/sound/pcm_sound.h"
 #include "platform/sound/pulse/pulse_format.h"
+#include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
 #include "tests/sound/wav_files.h"
+
+extern char** environ;
 
 namespace {
 
@@ -242,6 +263,245 @@ void Soak(benchmark::State& state, ServerKind kind, int tosses) {
   state.counters["sound_ms"] = Ms(length).count();
 }
 
+// Ten coins' tally, 1024 trials as the binomial spreads them, with one
+// empty row so that a click is made too.
+constexpr std::int16_t kTenCoins[] = {0, 10, 44, 117, 205, 246, 205, 117, 44, 10, 1};
+
+void SweepSynthesis(benchmark::State& state) {
+  std::vector<double> took;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    PcmSound sweep = morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10));
+    benchmark::DoNotOptimize(sweep.samples.data());
+    took.push_back(Ms(Clock::now() - start).count());
+  }
+  state.counters["ms"] = Median(took);
+  state.counters["p90_ms"] = Quantile(took, 0.9);
+  state.counters["max_ms"] = *std::max_element(took.begin(), took.end());
+}
+
+// The monitor of a PipeWire server's sink, recorded with PipeWire's own
+// client, and when a device would have played each frame, by this
+// process's clock. At each cycle the sink takes in a period's frames, which
+// a device then plays out over the period, and the recorder hands them on
+// at once: so a frame plays no earlier than the time of any read that
+// brings it or follows, less the frames after it in that read, plus a
+// period. The nearest reads say it best; one that waited only seems later,
+// and a stretch that the recorder dropped elsewhere moves nothing.
+class TimedRecording {
+ public:
+  static constexpr int kRate = 48000;  // the graph's own, so nothing is resampled on the way
+
+  explicit TimedRecording(const morvesta::testing::PrivateServer& server) {
+    const std::string runtime = "PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string();
+    std::vector<std::string> args = {"pw-record",
+                                     "--target",
+                                     server.sink(),
+                                     "-P",
+                                     "stream.capture.sink=true",
+                                     "--rate",
+                                     std::to_string(kRate),
+                                     "--channels",
+                                     "2",
+                                     "--format",
+                                     "s16",
+                                     "-"};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) {
+      if (std::strncmp(*e, "PIPEWIRE_RUNTIME_DIR=", 21) != 0) envp.push_back(*e);
+    }
+    envp.push_back(const_cast<char*>(runtime.c_str()));
+    envp.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      close(fds[0]);
+      pid_ = -1;
+      return;
+    }
+    reader_ = std::thread([this, fd = fds[0]] { ReadAll(fd); });
+  }
+  TimedRecording(const TimedRecording&) = delete;
+  TimedRecording& operator=(const TimedRecording&) = delete;
+  ~TimedRecording() {
+    if (pid_ > 0) kill(pid_, SIGINT);
+    if (reader_.joinable()) reader_.join();
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+
+  // Whether frames have come within `within`.
+  bool Started(Clock::duration within) {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!reads_.empty()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // When the first frame louder than `floor` played within [from, to), both
+  // by this process's clock, once the recording holds all of it; nothing if
+  // none did.
+  std::optional<Clock::time_point> FirstSound(Clock::time_point from, Clock::time_point to,
+                                              int floor) {
+    while (Clock::now() < to + std::chrono::milliseconds(300)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(mutex_);
+    // Roughly where the frames of [from, to) lie, to look for the sound.
+    Clock::time_point start = Clock::time_point::max();
+    for (const Read& r : reads_) {
+      if (r.at >= from && r.at < to + std::chrono::milliseconds(300)) {
+        start = std::min(start, r.at - FramesTime(r.frames));
+      }
+    }
+    if (start == Clock::time_point::max()) return std::nullopt;
+    const std::size_t frames = samples_.size() / 2;
+    for (std::size_t f = FrameAt(start, from); f < std::min(frames, FrameAt(start, to)); ++f) {
+      if (std::abs(samples_[2 * f]) > floor || std::abs(samples_[2 * f + 1]) > floor) {
+        return PlayedAt(f);
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Read {
+    Clock::time_point at;
+    std::size_t frames;
+  };
+
+  static Clock::duration FramesTime(std::size_t frames) {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / kRate));
+  }
+  static std::size_t FrameAt(Clock::time_point start, Clock::time_point t) {
+    return t <= start
+               ? 0
+               : static_cast<std::size_t>(std::chrono::duration<double>(t - start).count() * kRate);
+  }
+
+  // Called with mutex_ held.
+  Clock::time_point PlayedAt(std::size_t frame) const {
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(reads_.begin(), reads_.end(), frame,
+                         [](std::size_t f, const Read& r) { return f < r.frames; }) -
+        reads_.begin());
+    Clock::time_point taken = Clock::time_point::max();
+    for (std::size_t i = first; i < std::min(reads_.size(), first + 8); ++i) {
+      taken = std::min(taken, reads_[i].at - FramesTime(reads_[i].frames - frame));
+    }
+    return taken + FramesTime(Period(first));
+  }
+
+  // The frames of a cycle near read `at`. The recorder writes a period in
+  // pieces, one right after another: pieces that come together are one
+  // period. One that came late brings more, so the middle one is taken.
+  std::size_t Period(std::size_t at) const {
+    std::vector<std::size_t> periods;
+    const std::size_t from = at > 8 ? at - 8 : 0, to = std::min(reads_.size(), at + 8);
+    std::size_t i = from;
+    while (i < to) {
+      std::size_t j = i + 1;
+      while (j < reads_.size() && reads_[j].at - reads_[j - 1].at < std::chrono::milliseconds(5)) {
+        ++j;
+      }
+      periods.push_back(reads_[j - 1].frames - (i > 0 ? reads_[i - 1].frames : 0));
+      i = j;
+    }
+    if (periods.empty()) return 0;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return periods[periods.size() / 2];
+  }
+
+  void ReadAll(int fd) {
+    std::vector<char> partial;
+    for (;;) {
+      char bytes[1 << 15];
+      const ssize_t got = read(fd, bytes, sizeof bytes);
+      const auto at = Clock::now();
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      partial.insert(partial.end(), bytes, bytes + got);
+      const std::size_t whole = partial.size() / 4 * 4;
+      std::lock_guard lock(mutex_);
+      const std::size_t before = samples_.size();
+      samples_.resize(before + whole / 2);
+      std::memcpy(samples_.data() + before, partial.data(), whole);
+      partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(whole));
+      reads_.push_back({at, samples_.size() / 2});
+    }
+    close(fd);
+  }
+
+  pid_t pid_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::vector<std::int16_t> samples_;  // guarded by mutex_, as are reads_
+  std::vector<Read> reads_;
+};
+
+void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps) {
+  const Stage stage(kind, nullptr);
+  if (!stage.Up(state)) return;
+  // Long enough for any first note; the rest of the sweep is cut off.
+  constexpr auto kListen = std::chrono::milliseconds(1000);
+  std::mt19937 random(2026);
+  morvesta::testing::PlainLoop loop;
+  morvesta::TossSound sound = loop.Sound({stage.dir});
+  TimedRecording recording(stage.server);
+  if (!recording.Started(std::chrono::seconds(5))) {
+    state.SkipWithError("the recorder did not start");
+    return;
+  }
+  // Plays a sweep from `key`; when it was made and handed on.
+  const auto sweepFor = [&](const Clock::time_point key) {
+    PcmSound sweep = morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10));
+    const auto made = Clock::now();
+    sound.PlaySweep(std::move(sweep), [] {});
+    loop.RunFor(key + kListen - Clock::now());
+    sound.StopSweep();
+    loop.Settle();
+    // A pause of a random part of a period, so that keys meet each phase
+    // of the graph's cycle alike, after the time a listener takes anyway.
+    loop.RunFor(std::chrono::milliseconds(300) +
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20'000)(random)));
+    return made;
+  };
+  sweepFor(Clock::now());
+  for (auto _ : state) {
+    std::vector<double> took, played;
+    for (int i = 0; i < sweeps; ++i) {
+      const auto key = Clock::now();
+      const auto made = sweepFor(key);
+      const auto first = recording.FirstSound(key, key + kListen, 64);
+      if (!first) {
+        state.SkipWithError("a sweep's first note was not heard within a second");
+        return;
+      }
+      took.push_back(Ms(*first - key).count());
+      played.push_back(Ms(*first - made).count());
+    }
+    state.counters["ms"] = Median(took);
+    state.counters["p90_ms"] = Quantile(took, 0.9);
+    state.counters["max_ms"] = *std::max_element(took.begin(), took.end());
+    state.counters["lead_ms"] = Ms(morvesta::kSweepLead).count();
+    // The same from PlaySweep, the synthesis left out.
+    state.counters["from_play_ms"] = Median(played);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +526,12 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_SweepSynthesis/ten_coins", SweepSynthesis)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SweepFirstSample/pipewire", SweepFirstSample,
+                               ServerKind::kPipeWire, brief ? 2 : 30)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
