@@ -496,7 +496,7 @@ void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps) {
     state.counters["ms"] = Median(took);
     state.counters["p90_ms"] = Quantile(took, 0.9);
     state.counters["max_ms"] = *std::max_element(took.begin(), took.end());
-    state.counters["lead_ms"] = Ms(morvesta::kSweepLead).count();
+    state.counters["lead_ms"] = Ms(morvesta::kSweepHeardLead).count();
     // The same from PlaySweep, the synthesis left out.
     state.counters["from_play_ms"] = Median(played);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace morvesta {
@@ -13,26 +14,57 @@ std::size_t FramesOf(std::chrono::milliseconds span) {
   return static_cast<std::size_t>(span.count()) * kSweepRate / 1000;
 }
 
-// A plucked triangle: odd harmonics falling off as 1/n², band-limited
-// below the Nyquist frequency, so that it is neither a bare sine nor like
-// the toss's strike. Its level does not depend on its pitch, so notes
-// across the range sound equally loud.
-double Triangle(double hz, double t) {
-  double sum = 0;
-  for (int n = 1; n * hz < kSweepRate / 2.0; n += 2) {
+// One period of a plucked triangle at `hz`, in kPeriod steps: odd
+// harmonics falling off as 1/n², band-limited below the Nyquist frequency,
+// so that it is neither a bare sine nor like the toss's strike. Its level
+// does not depend on its pitch, so notes across the range sound equally
+// loud. Made once a note and read round at the note's pace, so that the
+// sweep is made at once when asked for: summed sample by sample, a low
+// note's fifty harmonics take tens of milliseconds.
+constexpr std::size_t kPeriod = 1024;
+
+std::vector<double> TrianglePeriod(double hz) {
+  static const std::vector<double> sine = [] {
+    std::vector<double> one(kPeriod);
+    for (std::size_t j = 0; j < kPeriod; ++j) one[j] = std::sin(2 * kPi * j / kPeriod);
+    return one;
+  }();
+  std::vector<double> period(kPeriod, 0.0);
+  for (std::size_t n = 1; static_cast<double>(n) * hz < kSweepRate / 2.0; n += 2) {
     const double sign = (n / 2) % 2 == 0 ? 1.0 : -1.0;
-    sum += sign * std::sin(2 * kPi * n * hz * t) / (n * n);
+    const double gain = sign * 8 / (kPi * kPi * static_cast<double>(n * n));
+    for (std::size_t j = 0; j < kPeriod; ++j) period[j] += gain * sine[(n * j) % kPeriod];
   }
-  return sum * 8 / (kPi * kPi);
+  return period;
+}
+
+// The note at `hz`, read round `period` with linear interpolation.
+void Note(std::vector<double>& out, double hz, const std::vector<double>& period) {
+  const double step = hz * kPeriod / kSweepRate;
+  double phase = 0;
+  for (double& sample : out) {
+    const auto at = static_cast<std::size_t>(phase);
+    const double frac = phase - static_cast<double>(at);
+    const double next = period[(at + 1) % kPeriod];
+    sample = period[at] + frac * (next - period[at]);
+    phase += step;
+    if (phase >= kPeriod) phase -= kPeriod;
+  }
 }
 
 // A short attack and a decay, and both ends faded to silence so that no
-// edge clicks.
-double Envelope(double t, double length) {
+// edge clicks, laid on `out`.
+void Envelope(std::vector<double>& out, std::size_t frames) {
   constexpr double kAttack = 0.008, kRelease = 0.02, kDecay = 0.12;
-  const double rise = std::min(1.0, t / kAttack);
-  const double fall = std::clamp((length - t) / kRelease, 0.0, 1.0);
-  return rise * fall * std::exp(-t / kDecay);
+  const double fade = std::exp(-1.0 / (kSweepRate * kDecay));
+  const double riseStep = 1.0 / (kSweepRate * kAttack), fallStep = 1.0 / (kSweepRate * kRelease);
+  double decay = 1;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double rise = std::min(1.0, static_cast<double>(i) * riseStep);
+    const double fall = std::min(1.0, static_cast<double>(frames - i) * fallStep);
+    out[i] *= rise * fall * decay;
+    decay *= fade;
+  }
 }
 
 // Low-passed noise that dies away: a dull tap with no pitch.
@@ -44,9 +76,12 @@ void Click(std::vector<double>& out, std::size_t from) {
     seed = seed * 1664525u + 1013904223u;
     const double white = static_cast<double>(seed >> 8) / (1u << 24) * 2 - 1;
     low += 0.15 * (white - low);
-    const double t = static_cast<double>(i) / kSweepRate;
-    out[from + i] = 1.6 * low * Envelope(t, static_cast<double>(frames) / kSweepRate);
+    out[from + i] = 1.6 * low;
   }
+  std::vector<double> shaped(out.begin() + static_cast<std::ptrdiff_t>(from),
+                             out.begin() + static_cast<std::ptrdiff_t>(from + frames));
+  Envelope(shaped, frames);
+  std::copy(shaped.begin(), shaped.end(), out.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 }  // namespace
@@ -81,15 +116,15 @@ PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
   sound.channels = 2;
   sound.samples.assign((lead + slots.size() * slot) * 2, 0);
   constexpr double kLevel = 0.45 * 32767;
+  std::map<int, std::vector<double>> periods;  // by note, each made once
   for (std::size_t s = 0; s < slots.size(); ++s) {
     std::vector<double> mono(note, 0.0);
     if (slots[s].note) {
       const double hz = NoteHz(*slots[s].note);
-      const double length = static_cast<double>(note) / kSweepRate;
-      for (std::size_t i = 0; i < note; ++i) {
-        const double t = static_cast<double>(i) / kSweepRate;
-        mono[i] = Triangle(hz, t) * Envelope(t, length);
-      }
+      auto [period, made] = periods.try_emplace(*slots[s].note);
+      if (made) period->second = TrianglePeriod(hz);
+      Note(mono, hz, period->second);
+      Envelope(mono, note);
     } else {
       Click(mono, 0);
     }
@@ -101,8 +136,9 @@ PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
     const std::size_t at = lead + s * slot;
     for (std::size_t i = 0; i < note; ++i) {
       const auto put = [&](double gain) {
-        return static_cast<std::int16_t>(
-            std::lround(std::clamp(kLevel / std::sqrt(2.0) * gain * mono[i], -32767.0, 32767.0)));
+        const double x = std::clamp(kLevel / std::sqrt(2.0) * gain * mono[i], -32767.0, 32767.0);
+        // To the nearest, halves away from zero, without a call per sample.
+        return static_cast<std::int16_t>(x >= 0 ? x + 0.5 : x - 0.5);
       };
       sound.samples[(at + i) * 2] = put(left);
       sound.samples[(at + i) * 2 + 1] = put(right);

@@ -27,7 +27,12 @@ struct SweepSlot {
 inline constexpr int kSweepLowestNote = 57;
 inline constexpr int kSweepSpan = 24;
 
-inline constexpr std::chrono::milliseconds kSweepLead{300};  // before the first slot
+// The first note is to be heard some 300 ms after the sweep is asked for,
+// once a screen reader's echo of the key is over. A sound server takes
+// part of that to start a new stream (some 60 ms on PipeWire, a few on
+// PulseAudio), so the sound itself begins with less silence.
+inline constexpr std::chrono::milliseconds kSweepHeardLead{300};
+inline constexpr std::chrono::milliseconds kSweepLead{260};  // of silence, before the first slot
 inline constexpr std::chrono::milliseconds kSweepSlot{250};
 inline constexpr std::chrono::milliseconds kSweepNote{200};  // then silence to the slot's end
 inline constexpr std::chrono::milliseconds kSweepClick{40};

@@ -107,7 +107,7 @@ TEST(SweepSoundTest, EachSlotSoundsItsNoteOrAClickAndNothingElse) {
   const PcmSound sound = SweepSound(slots);
   EXPECT_EQ(sound.rate, 44100);
   EXPECT_EQ(sound.channels, 2);
-  EXPECT_EQ(sound.Frames(), 13230u + 5 * 11025u) << "300 ms, then 250 ms a slot";
+  EXPECT_EQ(sound.Frames(), 11466u + 5 * 11025u) << "260 ms, then 250 ms a slot";
 
   const std::size_t lead = Frames(kSweepLead), slot = Frames(kSweepSlot);
   const std::size_t note = Frames(kSweepNote), click = Frames(kSweepClick);

@@ -80,11 +80,11 @@ TEST_F(TallySoundTest, SpaceOnABarSoundsTheRowsOfTheLastRunAndTellsThePeakWhenIt
   QTest::keyClick(Bar(7), Qt::Key_Space);
   EXPECT_EQ(form.mode(), Mode::kSounding);
   ASSERT_EQ(sweep.plays, 1);
-  // Rows 0 to 4, whatever the bar the key was on: 300 ms, then five slots
+  // Rows 0 to 4, whatever the bar the key was on: 260 ms, then five slots
   // of 250 ms, in stereo.
   EXPECT_EQ(sweep.last.channels, 2);
   EXPECT_EQ(sweep.last.rate, 44100);
-  EXPECT_EQ(sweep.last.Frames(), 44100 * 1550 / 1000);
+  EXPECT_EQ(sweep.last.Frames(), 44100 * 1510 / 1000);
   EXPECT_EQ(sweep.last.samples, SweepSound(SweepSlots(Tally(), 4)).samples);
   EXPECT_EQ(Told(), before) << "nothing is said while the tally sounds";
 

@@ -32,9 +32,12 @@ bool TallySounding::Play(std::span<const std::int16_t> tally, int coins,
   std::fill(tally_.begin(), tally_.end(), 0);
   std::copy_n(tally.begin(), std::min(tally.size(), tally_.size()), tally_.begin());
   over_ = std::move(over);
+  PcmSound sweep = SweepSound(playing_);
+  // The bars keep time from when the sound is handed over, not from when
+  // it was asked for, and with the slots as they are heard.
   start_ = std::chrono::steady_clock::now();
   next_ = 0;
-  player_.PlaySweep(SweepSound(playing_), [this] { Heard(); });
+  player_.PlaySweep(std::move(sweep), [this] { Heard(); });
   NextSlot();
   return true;
 }
@@ -51,13 +54,13 @@ void TallySounding::NextSlot() {
   // Each slot's time is reckoned from the start, so that late timers do
   // not add up over the sweep.
   const auto now = std::chrono::steady_clock::now();
-  while (next_ <= playing_.size() && start_ + kSweepLead + next_ * kSweepSlot <= now) {
+  while (next_ <= playing_.size() && start_ + kSweepHeardLead + next_ * kSweepSlot <= now) {
     Unmark();
     if (next_ < playing_.size()) bars_[playing_[next_].row]->SetMarked(true);
     ++next_;
   }
   if (next_ > playing_.size()) return;
-  const auto due = start_ + kSweepLead + next_ * kSweepSlot;
+  const auto due = start_ + kSweepHeardLead + next_ * kSweepSlot;
   slots_.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
 }
 
