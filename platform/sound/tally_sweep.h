@@ -29,8 +29,8 @@ inline constexpr int kSweepSpan = 24;
 
 // The first note is to be heard some 300 ms after the sweep is asked for,
 // once a screen reader's echo of the key is over. A sound server takes
-// part of that to start a new stream (some 60 ms on PipeWire, a few on
-// PulseAudio), so the sound itself begins with less silence.
+// part of that to start a new stream (some 60 ms on PipeWire as Debian
+// installs it), so the sound itself begins with less silence.
 inline constexpr std::chrono::milliseconds kSweepHeardLead{300};
 inline constexpr std::chrono::milliseconds kSweepLead{260};  // of silence, before the first slot
 inline constexpr std::chrono::milliseconds kSweepSlot{250};
