@@ -14,14 +14,15 @@ std::size_t FramesOf(std::chrono::milliseconds span) {
   return static_cast<std::size_t>(span.count()) * kSweepRate / 1000;
 }
 
-// One period of a plucked triangle at `hz`, in kPeriod steps: odd
-// harmonics falling off as 1/n², band-limited below the Nyquist frequency,
-// so that it is neither a bare sine nor like the toss's strike. Its level
-// does not depend on its pitch, so notes across the range sound equally
-// loud. Made once a note and read round at the note's pace, so that the
-// sweep is made at once when asked for: summed sample by sample, a low
-// note's fifty harmonics take tens of milliseconds.
-constexpr std::size_t kPeriod = 1024;
+// One period of a plucked triangle at `hz`: odd harmonics falling off as
+// 1/n², band-limited below the Nyquist frequency, so that it is neither a
+// bare sine nor like the toss's strike. Its level does not depend on its
+// pitch, so notes across the range sound equally loud. Made once a note
+// and read round at the note's pace, so that the sweep is made at once
+// when asked for: summed sample by sample, a low note's fifty harmonics
+// take tens of milliseconds. Read between its kPeriod steps, each harmonic
+// errs by some four millionths of full level.
+constexpr std::size_t kPeriod = 512;
 
 std::vector<double> TrianglePeriod(double hz) {
   static const std::vector<double> sine = [] {
@@ -29,11 +30,17 @@ std::vector<double> TrianglePeriod(double hz) {
     for (std::size_t j = 0; j < kPeriod; ++j) one[j] = std::sin(2 * kPi * j / kPeriod);
     return one;
   }();
-  std::vector<double> period(kPeriod, 0.0);
+  std::vector<double> gains;  // of the harmonics 1, 3, 5, ...
   for (std::size_t n = 1; static_cast<double>(n) * hz < kSweepRate / 2.0; n += 2) {
     const double sign = (n / 2) % 2 == 0 ? 1.0 : -1.0;
-    const double gain = sign * 8 / (kPi * kPi * static_cast<double>(n * n));
-    for (std::size_t j = 0; j < kPeriod; ++j) period[j] += gain * sine[(n * j) % kPeriod];
+    gains.push_back(sign * 8 / (kPi * kPi * static_cast<double>(n * n)));
+  }
+  std::vector<double> period(kPeriod);
+  for (std::size_t j = 0; j < kPeriod; ++j) {
+    double sum = 0;
+    for (std::size_t h = 0; h < gains.size(); ++h)
+      sum += gains[h] * sine[((2 * h + 1) * j) % kPeriod];
+    period[j] = sum;
   }
   return period;
 }
