@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <span>
 
 namespace morvesta {
 namespace {
@@ -61,21 +62,28 @@ void Note(std::vector<double>& out, double hz, const std::vector<double>& period
 
 // A short attack and a decay, and both ends faded to silence so that no
 // edge clicks, laid on `out`.
-void Envelope(std::vector<double>& out, std::size_t frames) {
+void Envelope(std::span<double> out) {
+  const std::size_t frames = out.size();
   constexpr double kAttack = 0.008, kRelease = 0.02, kDecay = 0.12;
   const double fade = std::exp(-1.0 / (kSweepRate * kDecay));
-  const double riseStep = 1.0 / (kSweepRate * kAttack), fallStep = 1.0 / (kSweepRate * kRelease);
   double decay = 1;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double rise = std::min(1.0, static_cast<double>(i) * riseStep);
-    const double fall = std::min(1.0, static_cast<double>(frames - i) * fallStep);
-    out[i] *= rise * fall * decay;
+  for (double& sample : out) {
+    sample *= decay;
     decay *= fade;
+  }
+  // The rise and the fall each touch only the few frames at their end.
+  const double riseStep = 1.0 / (kSweepRate * kAttack), fallStep = 1.0 / (kSweepRate * kRelease);
+  const auto rising = std::min(frames, static_cast<std::size_t>(std::ceil(kSweepRate * kAttack)));
+  const auto falling = std::min(frames, static_cast<std::size_t>(std::ceil(kSweepRate * kRelease)));
+  for (std::size_t i = 0; i < rising; ++i)
+    out[i] *= std::min(1.0, static_cast<double>(i) * riseStep);
+  for (std::size_t i = frames - falling; i < frames; ++i) {
+    out[i] *= std::min(1.0, static_cast<double>(frames - i) * fallStep);
   }
 }
 
 // Low-passed noise that dies away: a dull tap with no pitch.
-void Click(std::vector<double>& out, std::size_t from) {
+void Click(std::span<double> out) {
   std::uint32_t seed = 2026;
   double low = 0;
   const std::size_t frames = FramesOf(kSweepClick);
@@ -83,12 +91,9 @@ void Click(std::vector<double>& out, std::size_t from) {
     seed = seed * 1664525u + 1013904223u;
     const double white = static_cast<double>(seed >> 8) / (1u << 24) * 2 - 1;
     low += 0.15 * (white - low);
-    out[from + i] = 1.6 * low;
+    out[i] = 1.6 * low;
   }
-  std::vector<double> shaped(out.begin() + static_cast<std::ptrdiff_t>(from),
-                             out.begin() + static_cast<std::ptrdiff_t>(from + frames));
-  Envelope(shaped, frames);
-  std::copy(shaped.begin(), shaped.end(), out.begin() + static_cast<std::ptrdiff_t>(from));
+  Envelope(out.first(frames));
 }
 
 }  // namespace
@@ -131,9 +136,9 @@ PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
       auto [period, made] = periods.try_emplace(*slots[s].note);
       if (made) period->second = TrianglePeriod(hz);
       Note(mono, hz, period->second);
-      Envelope(mono, note);
+      Envelope(mono);
     } else {
-      Click(mono, 0);
+      Click(mono);
     }
     // From a little left of the middle to a little right of it, at equal
     // power: heard in mono, every slot is as loud.
@@ -144,8 +149,9 @@ PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
     for (std::size_t i = 0; i < note; ++i) {
       const auto put = [&](double gain) {
         const double x = std::clamp(kLevel / std::sqrt(2.0) * gain * mono[i], -32767.0, 32767.0);
-        // To the nearest, halves away from zero, without a call per sample.
-        return static_cast<std::int16_t>(x >= 0 ? x + 0.5 : x - 0.5);
+        // To the nearest, halves away from zero, without a call or a
+        // branch per sample: a sound's sign is no pattern to predict.
+        return static_cast<std::int16_t>(x + std::copysign(0.5, x));
       };
       sound.samples[(at + i) * 2] = put(left);
       sound.samples[(at + i) * 2 + 1] = put(right);
