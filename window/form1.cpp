@@ -58,15 +58,6 @@ std::array<PictureBox*, kTallyRows> Bars(const FormWidgets& widgets) {
   return bars;
 }
 
-// Said once, as the window opens, and never changed: a screen reader reads
-// a description with the control, and one that changes it reads again.
-void TellHowToHearTheTally(const std::array<PictureBox*, kTallyRows>& bars) {
-  for (PictureBox* bar : bars) {
-    bar->setAccessibleDescription(bar->accessibleDescription() +
-                                  QStringLiteral("。スペースキーで分布を音で聞けます。"));
-  }
-}
-
 // Ends the process where it stands. Nothing is kept beyond the window, so
 // there is nothing to save, and a run half done has nothing to finish.
 [[noreturn]] void EndNow() {
@@ -91,8 +82,14 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
       tally_(*this, Bars(widgets_), sweep),
       state_({experiment_, guard_, narrator_, ops_, sound, tally_}),
       barKeys_(
-          Bars(widgets_), [this] { state_.SpaceOnBar(); }, [this] { state_.Silence(); }) {
-  TellHowToHearTheTally(Bars(widgets_));
+          Bars(widgets_), [this] { state_.SpaceOnBar(); }, [this] { state_.Silence(); },
+          [this] { Announcer(*this).Repeat(); }),
+      hint_(*this, Bars(widgets_)) {
+  // There from the start, so that a screen reader knows where the
+  // window's messages are before the first of them.
+  MessageBar::Of(*this);
+  const auto bars = Bars(widgets_);
+  guard_.LetRepeatThroughOn({bars.begin(), bars.end()});
   connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,

@@ -10,6 +10,7 @@
 #include "platform/sound/sound_player.h"
 #include "platform/sound/sweep_player.h"
 #include "platform/uniform_random.h"
+#include "window/accessibility/bar_hint.h"
 #include "window/accessibility/bar_keys.h"
 #include "window/accessibility/run_narrator.h"
 #include "window/accessibility/tally_sounding.h"
@@ -50,6 +51,7 @@ class Form1 final : public QWidget {
   TallySounding tally_;
   FormState state_;
   BarKeys barKeys_;
+  BarHint hint_;
   QMetaObject::Connection focus_;
 };
 

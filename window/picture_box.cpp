@@ -78,10 +78,12 @@ void PictureBox::FillBox(float x1, float y1, float x2, float y2, Colour colour) 
 }
 
 void PictureBox::SetReading(const QString& spoken, int count) {
-  if (accessibleName() != spoken) setAccessibleName(spoken);
-  if (count_ == count) return;
+  reading_ = spoken;
   count_ = count;
-  QAccessibleValueChangeEvent event(this, count);
+}
+
+void PictureBox::TellReadingChanged() {
+  QAccessibleValueChangeEvent event(this, count_);
   QAccessible::updateAccessibility(&event);
 }
 

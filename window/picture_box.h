@@ -37,9 +37,15 @@ class PictureBox final : public QFrame {
   bool marked() const { return marked_; }
 
   // What a screen reader says of the bar and the count it reads as the
-  // bar's value; both are told to it as they change.
+  // bar's value. Both are read from here whenever a screen reader asks;
+  // nothing is sent to it (TallyReadings tells it what it needs to hear).
   void SetReading(const QString& spoken, int count);
+  const QString& reading() const { return reading_; }
   int count() const { return count_; }
+  // Tells a screen reader that the bar reads anew, as a change of its
+  // value: Orca then shows the focused bar's new reading on the braille
+  // display.
+  void TellReadingChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,6 +58,7 @@ class PictureBox final : public QFrame {
   QColor back_;
   QImage drawing_;
   bool marked_ = false;
+  QString reading_;
   int count_ = 0;
 };
 

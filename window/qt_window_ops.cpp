@@ -34,7 +34,7 @@ void QtWindowOps::SetPicture(ControlRef image, PictureHandle picture) {
 }
 
 void QtWindowOps::RunEnded() {
-  readings_.CatchUp();
+  readings_.RunEnded();
   for (ImageBox* box : namesBehind_) box->CatchUpName();
   namesBehind_.clear();
 }

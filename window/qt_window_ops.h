@@ -3,10 +3,11 @@
 // end comes to the window as an event of its own. Which widget answers to
 // which address comes from the builder; the run itself is Form1's.
 //
-// During a run, what a screen reader hears of the coins and bars is brought
-// up to date when the run ends (a bar with the focus at once): every toss
-// changes every coin and every share, and that many events a trial flood a
-// screen reader until it drops what the run's narrator says.
+// During a run, what a screen reader hears of the coins is brought up to
+// date when the run ends, and of the bars only the focused one is told, in
+// time (spoken_bars.h): every toss changes every coin and every share, and
+// that many events a trial flood a screen reader until it drops what the
+// run's narrator says.
 #pragma once
 
 #include <QObject>

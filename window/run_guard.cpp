@@ -98,6 +98,7 @@ bool CanCompose() {
 
 void RunGuard::Begin() {
   running_ = true;
+  quiet_.Begin();
   Lock();
   qApp->installEventFilter(this);
   // With input dropped already, so that an input method which commits what
@@ -116,11 +117,12 @@ void RunGuard::End() {
   qApp->removeEventFilter(this);
   Unlock();
   running_ = false;
+  quiet_.End();
 }
 
 void RunGuard::Write(QLineEdit& box, const QString& text) {
   writing_ = true;
-  box.setText(text);
+  QuietBoxes::Write(box, text);
   writing_ = false;
 }
 
@@ -128,7 +130,8 @@ void RunGuard::Lock() {
   for (QLineEdit* box : boxes_) {
     // Read-only looks the same as editable here; only the cursor stops.
     box->setReadOnly(true);
-    // Writes through the accessibility interface pass read-only by.
+    // Whatever writes past read-only, a screen reader through some other
+    // way in than the box's own interface, is undone.
     undoing_.push_back(
         connect(box, &QLineEdit::textChanged, this, [this, box, kept = box->text()]() mutable {
           if (writing_) {
@@ -163,6 +166,11 @@ bool RunGuard::LetThrough(QObject* watched, QEvent* event) const {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   const auto& key = *static_cast<QKeyEvent*>(event);
   if (IsFocusMove(key)) return true;
+  if (key.key() == Qt::Key_L && !(key.modifiers() & ~Qt::KeypadModifier) &&
+      std::find(repeatOn_.begin(), repeatOn_.end(), QApplication::focusWidget()) !=
+          repeatOn_.end()) {
+    return true;
+  }
   return exitButton_ && IsPress(key) && QApplication::focusWidget() == exitButton_;
 }
 

@@ -3,7 +3,8 @@
 // is dropped as it comes, while the window system's own events (repaints,
 // the desktop's pings, the close request, a screen reader's questions) are
 // answered at once. Only the way out stays open: a click on the exit
-// button, Tab and Shift+Tab to reach it, and Space or Enter on it. The text
+// button, Tab and Shift+Tab to reach it, and Space or Enter on it; and the
+// key that says the last message again, where it is let through. The text
 // boxes are read-only meanwhile and tell an input method that they take no
 // composition, and any write that does not come from the run itself, a
 // screen reader's included, is undone at once, so that nothing changes
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "window/accessibility/quiet_boxes.h"
+
 class QLineEdit;
 class QWidget;
 
@@ -25,7 +28,11 @@ class RunGuard final : public QObject {
   // `boxes` are every text box of the window, all of them locked during a
   // run.
   RunGuard(QWidget* exitButton, std::vector<QLineEdit*> boxes)
-      : exitButton_(exitButton), boxes_(std::move(boxes)) {}
+      : exitButton_(exitButton), boxes_(boxes), quiet_(std::move(boxes)) {}
+
+  // Widgets on which the key that says the last message again (L) is let
+  // through during a run, as a listener may want it at any moment.
+  void LetRepeatThroughOn(std::vector<QWidget*> widgets) { repeatOn_ = std::move(widgets); }
 
   // A run begins or ends. Both discard whatever the input method was
   // composing, so that nothing of it is left over to land in a box later.
@@ -35,7 +42,7 @@ class RunGuard final : public QObject {
   bool running() const { return running_; }
 
   // Puts `text` into `box`: the one way the text of a box changes during a
-  // run.
+  // run, and one that a screen reader hears of only once the run is over.
   void Write(QLineEdit& box, const QString& text);
 
  protected:
@@ -48,6 +55,8 @@ class RunGuard final : public QObject {
 
   QWidget* exitButton_;
   std::vector<QLineEdit*> boxes_;
+  QuietBoxes quiet_;
+  std::vector<QWidget*> repeatOn_;
   std::vector<QMetaObject::Connection> undoing_;
   bool writing_ = false;
   bool running_ = false;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <ostream>
 
@@ -23,18 +24,20 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace morvesta::testing {
 
 // Counts the tosses and the rests after them; `during` runs as each toss
-// starts its sound, which then ends on the event loop's next round.
+// starts its sound, which then ends after `lasts`: on the event loop's next
+// round, unless a test wants a run that takes its time.
 class CountingSound final : public SoundPlayer {
  public:
   void Play(std::function<void()> heard) override {
     ++plays;
     if (during) during();
-    QTimer::singleShot(0, std::move(heard));
+    QTimer::singleShot(lasts, std::move(heard));
   }
   void Rest() override { ++rests; }
   int plays = 0;
   int rests = 0;
   std::function<void()> during;
+  std::chrono::milliseconds lasts{0};
 };
 
 // Holds each sweep it is handed, unplayed, until the test calls Heard.

@@ -243,8 +243,7 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
   const Case cases[] = {
       {At<QLabel>(N::CountText, 4), "表が4枚の回数", QAccessible::StaticText},
       {At<QLabel>(N::ProbBox, 4), "表が4枚の割合", QAccessible::StaticText},
-      {At<PictureBox>(N::CounterBar, 4), "表が4枚の棒グラフ。スペースキーで分布を音で聞けます。",
-       QAccessible::Chart},
+      {At<PictureBox>(N::CounterBar, 4), "表が4枚の棒グラフ", QAccessible::Chart},
       {At<QLineEdit>(N::maisu), "硬貨の枚数", QAccessible::EditableText},
       {At<QLineEdit>(N::AutoTrialNum), "試行回数", QAccessible::EditableText},
       {At<ImageBox>(N::CoinPic, 0), "硬貨1", QAccessible::Graphic},

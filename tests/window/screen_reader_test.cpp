@@ -6,10 +6,15 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <vector>
 
 #include "tests/window/form_fixture.h"
+#include "tests/window/told.h"
 #include "window/accessibility/announcer.h"
+#include "window/accessibility/bar_hint.h"
 #include "window/accessibility/run_narrator.h"
 
 namespace morvesta::testing {
@@ -42,25 +47,12 @@ TEST(RunOutcomeTest, TellsTheTrialsAndTheRowsWithTheMost) {
   EXPECT_EQ(TallyPeak(bell), QString::fromUtf8("いちばん多いのは表が5枚で、25回です。"));
 }
 
-// A run's messages as a screen reader finds them: notifications of the
-// window, each of its own. Every control reads as it always does, during a
-// run and after.
+// A run's messages as a screen reader finds them: notifications in the
+// window's status bar, each of its own. Every control reads as it always
+// does, during a run and after.
 class RunMessagesTest : public FormTest {
  protected:
-  // The messages kept so far, oldest first, each checked to be an unseen
-  // notification that reads as its message.
-  QStringList Told() {
-    QStringList told;
-    for (Notice* notice : form.findChildren<Notice*>(Qt::FindDirectChildrenOnly)) {
-      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(notice);
-      EXPECT_EQ(read->role(), QAccessible::Notification);
-      EXPECT_EQ(read->text(QAccessible::Name), notice->words());
-      EXPECT_FALSE(notice->isVisible());
-      EXPECT_EQ(read->parent(), QAccessible::queryAccessibleInterface(&form));
-      told << notice->words();
-    }
-    return told;
-  }
+  QStringList Told() { return testing::Told(form); }
 };
 
 TEST_F(RunMessagesTest, EachRunEndsWithANotificationOfItsOwn) {
@@ -121,7 +113,7 @@ TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
   EXPECT_EQ(Description(At(N::StartButton)), "実験を始める");
 }
 
-TEST_F(RunMessagesTest, EachMessageIsKeptAWhileAndThenRemoved) {
+TEST_F(RunMessagesTest, EachMessageIsKeptAWhileAndTheLastUntilAnotherIsSaid) {
   Announcer announcer(form, std::chrono::milliseconds(300));
   QElapsedTimer clock;
   clock.start();
@@ -129,9 +121,13 @@ TEST_F(RunMessagesTest, EachMessageIsKeptAWhileAndThenRemoved) {
   announcer.Say("二");
   EXPECT_EQ(Told(), (QStringList{"一", "二"}));
   EXPECT_EQ(announcer.notices().size(), 2);
-  QTRY_VERIFY(form.findChildren<Notice*>().isEmpty());
+  QTRY_COMPARE(Told(), QStringList{"二"});
   EXPECT_GE(clock.elapsed(), 300);
-  EXPECT_TRUE(announcer.notices().isEmpty());
+  // The last stays, to be read again at the reader's own pace.
+  QTest::qWait(400);
+  EXPECT_EQ(Told(), QStringList{"二"});
+  announcer.Repeat();
+  EXPECT_EQ(Told(), (QStringList{"二", "二"}));
 }
 
 TEST_F(RunMessagesTest, NothingIsSaidToAWindowThatIsNotActive) {
@@ -144,40 +140,194 @@ TEST_F(RunMessagesTest, NothingIsSaidToAWindowThatIsNotActive) {
 }
 
 // While a run lasts, a screen reader is not flooded with every coin's and
-// bar's change: the bar with the focus follows its row, another catches up
-// as the focus reaches it, the rest and the coins when the run ends.
-TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
+// bar's change, and a bar is never renamed, which Qt 6.4's bridge would
+// tell with the object instead of the name. Every bar reads as its
+// row stands whenever it is asked; the focused bar is told as an aside, at
+// most once every 5 s and never sooner than 5 s after a message, so that
+// messages keep the braille display for their time and speech never falls
+// behind the run.
+TEST_F(RunMessagesTest, DuringARunTheFocusedBarIsToldInTimeAndNoBarIsRenamed) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
   auto reading = [this](int k) {
     return QAccessible::queryAccessibleInterface(At(N::CounterBar, k))->text(QAccessible::Name);
   };
-  const QStringList untouched{
-      "表が0枚: 0回, 0.00", "表が1枚: 0回, 0.00", "表が2枚: 0回, 0.00",  "表が3枚: 0回, 0.00",
-      "表が4枚: 0回, 0.00", "表が5枚: 0回, 0.00", "表が6枚: 0回, 0.00",  "表が7枚: 0回, 0.00",
-      "表が8枚: 0回, 0.00", "表が9枚: 0回, 0.00", "表が10枚: 0回, 0.00",
+  Type(At<QLineEdit>(N::maisu), "1");
+  Type(At<QLineEdit>(N::AutoTrialNum), "40");
+  auto* bar = At<PictureBox>(N::CounterBar, 1);
+  bar->setFocus();
+  sound.lasts = milliseconds(200);
+  // What each aside said, when, and how the bar read then.
+  struct Aside {
+    QString said;
+    QString reading;
+    steady_clock::time_point at;
   };
-  Type(At<QLineEdit>(N::AutoTrialNum), "6");
+  std::vector<Aside> asides;
+  steady_clock::time_point message{};
   sound.during = [&] {
-    // Three trials recorded, the fourth tossed: two of the three had six
-    // heads, one had seven, and no bar has been read anew.
-    if (sound.plays != 4) return;
-    EXPECT_EQ(At<QLabel>(N::CountText, 6)->text(), " 2");
-    for (int k = 0; k <= 10; ++k) {
-      EXPECT_EQ(reading(k), untouched[k]) << "bar " << k << " followed";
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    // Never renamed: the reading is the interface's own.
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(At(N::CounterBar, k)->accessibleName(), "") << k;
+    // Every bar reads as its row stands, told or not.
+    for (int k : {0, 1}) {
+      const auto index = static_cast<std::int16_t>(k);
+      EXPECT_EQ(reading(k), QStringLiteral("表が%1枚: %2回, %3")
+                                .arg(k)
+                                .arg(At<QLabel>(N::CountText, index)->text().trimmed(),
+                                     At<QLabel>(N::ProbBox, index)->text().trimmed()));
     }
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(At(N::CoinPic, i)->accessibleName(), "なし") << i;
-    At(N::CounterBar, 6)->setFocus();
-    EXPECT_EQ(reading(6), "表が6枚: 2回, 0.33");
-    EXPECT_EQ(reading(7), "表が7枚: 0回, 0.00");
+    if (sound.plays == 10) {
+      Announcer(form).Say("メッセージ");
+      message = steady_clock::now();
+    }
   };
-  StartAndWait();
-  EXPECT_EQ(sound.plays, 6);
-  const QStringList after{
-      "表が0枚: 0回, 0.00", "表が1枚: 0回, 0.00", "表が2枚: 0回, 0.00",  "表が3枚: 0回, 0.00",
-      "表が4枚: 1回, 0.17", "表が5枚: 0回, 0.00", "表が6枚: 4回, 0.67",  "表が7枚: 1回, 0.17",
-      "表が8枚: 0回, 0.00", "表が9枚: 0回, 0.00", "表が10枚: 0回, 0.00",
-  };
-  for (int k = 0; k <= 10; ++k) EXPECT_EQ(reading(k), after[k]) << k;
+  // Clicked without moving the focus, as through a screen reader.
+  At<QPushButton>(N::StartButton)->click();
+  QStringList seen;
+  while (form.running()) {
+    const QStringList told = Told();
+    for (qsizetype i = seen.size(); i < told.size(); ++i) {
+      if (told[i].startsWith("表が1枚")) {
+        asides.push_back({told[i], reading(1), steady_clock::now()});
+      }
+    }
+    seen = told;
+    QTest::qWait(20);
+  }
+  // The reset at the start is told at once, and later changes in time.
+  ASSERT_GE(asides.size(), 2u) << seen.join(" / ").toStdString();
+  EXPECT_EQ(asides.front().said, "表が1枚: 0回, 0.00");
+  for (std::size_t i = 1; i < asides.size(); ++i) {
+    EXPECT_GE(asides[i].at - asides[i - 1].at, milliseconds(4900)) << i;
+    EXPECT_EQ(asides[i].said, asides[i].reading) << "the latest, as it was then";
+    if (asides[i].at > message) {
+      EXPECT_GE(asides[i].at - message, milliseconds(4900)) << i;
+    }
+  }
+  // After the run, nothing more of it.
+  const auto after = Told().size();
+  QTest::qWait(300);
+  EXPECT_EQ(Told().size(), after);
   EXPECT_NE(At(N::CoinPic, 0)->accessibleName(), "なし");
+}
+
+// The boxes read whole: what they hold, what is selected and one run of
+// attributes over all of it, which Qt's own interface reports as empty runs
+// that Orca cuts the selection at.
+TEST_F(FormTest, EachBoxReadsItsWholeTextWithOneRunOfAttributes) {
+  const char* const texts[] = {"10", "100", "5", "", "５", "32767"};
+  for (QLineEdit* box : {At<QLineEdit>(N::maisu), At<QLineEdit>(N::AutoTrialNum)}) {
+    for (const char* text : texts) {
+      const QString held = QString::fromUtf8(text);
+      box->setText(held);
+      box->setFocus();
+      box->selectAll();
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+      ASSERT_EQ(read->role(), QAccessible::EditableText);
+      QAccessibleTextInterface* shown = read->textInterface();
+      ASSERT_TRUE(shown);
+      const int length = static_cast<int>(held.size());
+      EXPECT_EQ(shown->characterCount(), length) << text;
+      EXPECT_EQ(shown->text(0, length), held);
+      EXPECT_EQ(read->text(QAccessible::Value), held);
+      int start = -1, end = -1;
+      if (length > 0) {
+        ASSERT_EQ(shown->selectionCount(), 1) << text;
+        shown->selection(0, &start, &end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, length) << text;
+      } else {
+        EXPECT_EQ(shown->selectionCount(), 0);
+      }
+      for (int offset : {0, length - 1, length}) {
+        start = end = -1;
+        EXPECT_EQ(shown->attributes(std::max(offset, 0), &start, &end), "");
+        EXPECT_EQ(start, 0) << text << " at " << offset;
+        EXPECT_EQ(end, length) << text << " at " << offset;
+      }
+    }
+  }
+  // The caret and a selection made by keys read as they are.
+  auto* coins = At<QLineEdit>(N::maisu);
+  coins->setText("123");
+  coins->setFocus();
+  QTest::keyClick(coins, Qt::Key_End);
+  QTest::keyClick(coins, Qt::Key_Left, Qt::ShiftModifier);
+  QAccessibleTextInterface* shown = QAccessible::queryAccessibleInterface(coins)->textInterface();
+  EXPECT_EQ(shown->cursorPosition(), 2);
+  int start = -1, end = -1;
+  shown->selection(0, &start, &end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 3);
+  EXPECT_FALSE(shown->characterRect(0).isEmpty());
+  EXPECT_TRUE(shown->characterRect(3).isEmpty());
+  // Written through the interface, as a screen reader's user may.
+  QAccessibleEditableTextInterface* edit =
+      QAccessible::queryAccessibleInterface(coins)->editableTextInterface();
+  edit->replaceText(0, 1, "4");
+  EXPECT_EQ(coins->text(), "423");
+  edit->insertText(3, "0");
+  EXPECT_EQ(coins->text(), "4230");
+  edit->deleteText(0, 2);
+  EXPECT_EQ(coins->text(), "30");
+}
+
+// L on a bar says the last message again, whoever said it, idle and during
+// a run; with nothing said yet, it says so.
+TEST_F(RunMessagesTest, LOnABarSaysTheLastMessageAgain) {
+  auto* bar = At<PictureBox>(N::CounterBar, 3);
+  bar->setFocus();
+  QTRY_COMPARE(Told().size(), 1);  // the bars' hint
+  const QString hint = Told().last();
+  QTest::keyClick(bar, Qt::Key_L);
+  EXPECT_EQ(Told().last(), hint);
+  EXPECT_EQ(Told().size(), 2);
+
+  Type(At<QLineEdit>(N::AutoTrialNum), "3");
+  bar->setFocus();
+  sound.during = [&] {
+    if (sound.plays != 2) return;
+    QTest::keyClick(bar, Qt::Key_L);
+  };
+  At<QPushButton>(N::StartButton)->click();
+  WaitForTheEnd();
+  const QStringList told = Told();
+  ASSERT_GE(told.size(), 4);
+  EXPECT_EQ(told[told.size() - 2], told[told.size() - 3]) << "L during the run";
+  EXPECT_TRUE(told.last().startsWith("3回の試行が終わりました")) << told.last().toStdString();
+  // Shift+L is someone else's.
+  QTest::keyClick(bar, Qt::Key_L, Qt::ShiftModifier);
+  EXPECT_EQ(Told().size(), told.size());
+}
+
+TEST(NothingToRepeatTest, AWindowThatHasSaidNothingSaysSo) {
+  QWidget window;
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Announcer(window).Repeat();
+  EXPECT_EQ(Told(window), QStringList{NothingToRepeat()});
+}
+
+// The bars' hint is told the first time a bar gets the focus, as a message
+// after the bar's own reading, and not again as the focus moves among them.
+TEST_F(RunMessagesTest, TheBarsHintIsToldOnceAtTheFirstBar) {
+  QTest::keyClick(At(N::StartButton), Qt::Key_Tab);
+  auto* bar = At<PictureBox>(N::CounterBar, 10);
+  bar->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(Told(), QStringList{}) << "after the bar's own reading";
+  QTRY_COMPARE(Told(), QStringList{BarsHint()});
+  for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End}) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+  }
+  At(N::StartButton)->setFocus();
+  bar->setFocus();
+  QTest::qWait(50);
+  EXPECT_EQ(Told(), QStringList{BarsHint()});
+  for (int k = 0; k <= 10; ++k) {
+    EXPECT_FALSE(Description(At(N::CounterBar, k)).contains(BarsHint())) << k;
+  }
 }
 
 TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {

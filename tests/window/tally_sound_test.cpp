@@ -10,7 +10,9 @@
 
 #include "platform/sound/tally_sweep.h"
 #include "tests/window/form_fixture.h"
+#include "tests/window/told.h"
 #include "window/accessibility/announcer.h"
+#include "window/accessibility/bar_hint.h"
 #include "window/accessibility/run_narrator.h"
 
 namespace morvesta::testing {
@@ -33,16 +35,12 @@ class TallySoundTest : public FormTest {
     StartAndWait();
     Bar(row)->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), Bar(row));
+    // The bars' hint, told once the focus has come to a bar.
+    QCoreApplication::processEvents();
   }
 
   // What the window has said so far, oldest first.
-  QStringList Told() const {
-    QStringList told;
-    for (const Notice* notice : form.findChildren<Notice*>(Qt::FindDirectChildrenOnly)) {
-      told << notice->words();
-    }
-    return told;
-  }
+  QStringList Told() { return testing::Told(form); }
 
   std::vector<int> MarkedRows() const {
     std::vector<int> marked;
@@ -103,8 +101,8 @@ TEST_F(TallySoundTest, WithNothingTalliedNothingPlaysAndThatIsSaid) {
   QTest::keyClick(Bar(3), Qt::Key_Space);
   EXPECT_EQ(sweep.plays, 0);
   EXPECT_EQ(form.mode(), Mode::kIdle);
-  EXPECT_EQ(Told(),
-            (QStringList{"試行はありません。", "試行はありません。", "試行はありません。"}));
+  EXPECT_EQ(Told(), (QStringList{"試行はありません。", "試行はありません。", BarsHint(),
+                                 "試行はありません。"}));
 }
 
 // Each way of silencing a sweep: at once, with nothing said and no bar

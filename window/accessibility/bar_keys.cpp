@@ -8,8 +8,12 @@
 
 namespace morvesta {
 
-BarKeys::BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape)
-    : bars_(bars), space_(std::move(space)), escape_(std::move(escape)) {
+BarKeys::BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
+                 std::function<void()> repeat)
+    : bars_(bars),
+      space_(std::move(space)),
+      escape_(std::move(escape)),
+      repeat_(std::move(repeat)) {
   for (PictureBox* bar : bars_) bar->installEventFilter(this);
 }
 
@@ -34,6 +38,7 @@ bool BarKeys::eventFilter(QObject* watched, QEvent* event) {
       if (!key->isAutoRepeat()) space_();
       return true;
     case Qt::Key_Escape: escape_(); return true;
+    case Qt::Key_L: repeat_(); return true;
     default: return false;
   }
   if (to != row) bars_[to]->setFocus(Qt::OtherFocusReason);

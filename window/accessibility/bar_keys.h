@@ -1,7 +1,8 @@
 // The keys of the eleven bars, which read as one chart: the arrows move the
 // focus to the neighbouring bar, Home and End to the first and the last,
 // without going round; Space and Escape are handed on, for sounding the
-// tally and silencing it. Tab still goes through the window as before.
+// tally and silencing it, and L, for hearing the last message again. Tab
+// still goes through the window as before.
 #pragma once
 
 #include <QObject>
@@ -18,10 +19,11 @@ class BarKeys final : public QObject {
  public:
   using Bars = std::array<PictureBox*, kTallyRows>;
 
-  // `bars` in the order of their rows, top to bottom. `space` and `escape`
-  // are called for the key pressed on any bar; a Space held down counts
-  // once.
-  BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape);
+  // `bars` in the order of their rows, top to bottom. `space`, `escape`
+  // and `repeat` (L) are called for the key pressed on any bar; a Space
+  // held down counts once.
+  BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
+          std::function<void()> repeat);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,6 +32,7 @@ class BarKeys final : public QObject {
   Bars bars_;
   std::function<void()> space_;
   std::function<void()> escape_;
+  std::function<void()> repeat_;
 };
 
 }  // namespace morvesta

@@ -1,15 +1,21 @@
 #include "window/accessibility/spoken_bars.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace morvesta {
 
-TallyReadings::TallyReadings(const FormWidgets& widgets) : widgets_(widgets) {
+TallyReadings::TallyReadings(const FormWidgets& widgets, std::chrono::milliseconds every,
+                             std::chrono::milliseconds afterMessage)
+    : widgets_(widgets), every_(every), afterMessage_(afterMessage), announcer_(*Bar(0)->window()) {
   for (int row = 0; row < kTallyRows; ++row) Read(row);
-  focus_ = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
-    for (int row = 0; row < kTallyRows; ++row) {
-      if (behind_[row] && now == Bar(row)) Read(row);
-    }
+  due_.setSingleShot(true);
+  QObject::connect(&due_, &QTimer::timeout, [this] { TellInTime(); });
+  // A bar the focus comes to is read whole by the screen reader itself;
+  // what the last one became is no longer news.
+  focus_ = QObject::connect(qApp, &QApplication::focusChanged, [this] {
+    pending_ = false;
+    due_.stop();
   });
 }
 
@@ -19,30 +25,56 @@ TallyReadings::~TallyReadings() {
 
 void TallyReadings::CaptionChanged(ControlRef label, bool running) {
   if (label.name != ControlName::CountText && label.name != ControlName::ProbBox) return;
-  if (running && QApplication::focusWidget() != Bar(label.index)) {
-    behind_[label.index] = true;
+  Read(label.index);
+  if (FocusedBar() != Bar(label.index)) return;
+  if (!running) {
+    Bar(label.index)->TellReadingChanged();
     return;
   }
-  Read(label.index);
+  pending_ = true;
+  if (!due_.isActive()) TellInTime();
 }
 
-void TallyReadings::CatchUp() {
-  for (int row = 0; row < kTallyRows; ++row) {
-    if (behind_[row]) Read(row);
-  }
+void TallyReadings::RunEnded() {
+  pending_ = false;
+  due_.stop();
 }
 
 PictureBox* TallyReadings::Bar(int row) const {
   return widgets_.At<PictureBox>({ControlName::CounterBar, static_cast<std::int16_t>(row)});
 }
 
+PictureBox* TallyReadings::FocusedBar() const {
+  for (int row = 0; row < kTallyRows; ++row) {
+    if (QApplication::focusWidget() == Bar(row)) return Bar(row);
+  }
+  return nullptr;
+}
+
 void TallyReadings::Read(int row) {
-  behind_[row] = false;
   const auto index = static_cast<std::int16_t>(row);
   const QString count = widgets_.At<QLabel>({ControlName::CountText, index})->text().trimmed();
   const QString share = widgets_.At<QLabel>({ControlName::ProbBox, index})->text().trimmed();
   Bar(row)->SetReading(QStringLiteral("表が%1枚: %2回, %3").arg(row).arg(count, share),
                        count.toInt());
+}
+
+void TallyReadings::TellInTime() {
+  PictureBox* bar = FocusedBar();
+  if (!pending_ || !bar) return;
+  const auto now = std::chrono::steady_clock::now();
+  const auto messages = MessageBar::Of(*bar->window()).lastMessage();
+  const auto due = std::max(lastTold_ + every_, messages + afterMessage_);
+  if (now < due) {
+    due_.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+    return;
+  }
+  pending_ = false;
+  lastTold_ = now;
+  // The braille line is brought up to date first, so that the line that
+  // comes back after the aside's flash is the new one too.
+  bar->TellReadingChanged();
+  announcer_.SayAside(bar->reading());
 }
 
 }  // namespace morvesta

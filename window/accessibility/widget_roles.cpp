@@ -4,8 +4,10 @@
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "window/accessibility/announcer.h"
+#include "window/accessibility/line_edit_accessible.h"
 #include "window/image_box.h"
 #include "window/picture_box.h"
 
@@ -78,7 +80,11 @@ class ImageBoxAccessible final : public QAccessibleWidget {
   }
 };
 
-// A bar box, read as a chart whose value is its row's count.
+// A bar box, read as a chart whose value is its row's count and whose name
+// is its reading. The name is read from the box each time it is asked for,
+// not kept as the widget's accessible name: a change of that name goes out
+// through Qt 6.4's bridge with the object in place of the new name, which
+// Orca cannot speak and fails on, dropping the bar's changes from then on.
 class BarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
   explicit BarAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::Chart) {}
@@ -88,23 +94,19 @@ class BarAccessible final : public QAccessibleWidget, public QAccessibleValueInt
     return QAccessibleWidget::interface_cast(type);
   }
 
-  QVariant currentValue() const override { return static_cast<PictureBox*>(widget())->count(); }
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return bar()->reading();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QVariant currentValue() const override { return bar()->count(); }
   void setCurrentValue(const QVariant&) override {}
   QVariant maximumValue() const override { return 32767; }
   QVariant minimumValue() const override { return 0; }
   QVariant minimumStepSize() const override { return 1; }
-};
 
-// One of the run's messages, as a notification.
-class NoticeAccessible final : public QAccessibleWidget {
- public:
-  explicit NoticeAccessible(Notice* notice)
-      : QAccessibleWidget(notice, QAccessible::Notification) {}
-
-  QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Name) return static_cast<Notice*>(widget())->words();
-    return QAccessibleWidget::text(kind);
-  }
+ private:
+  PictureBox* bar() const { return static_cast<PictureBox*>(widget()); }
 };
 
 // Qt asks once for each class of `object`, from its own class up to
@@ -112,7 +114,15 @@ class NoticeAccessible final : public QAccessibleWidget {
 // so the first question settles it.
 QAccessibleInterface* RoleFor(const QString&, QObject* object) {
   if (auto* box = qobject_cast<ImageBox*>(object)) return new ImageBoxAccessible(box);
-  if (auto* notice = qobject_cast<Notice*>(object)) return new NoticeAccessible(notice);
+  // A message's words are its label's; a name of its own would be spoken
+  // twice over and keep Orca from brailling the label.
+  if (auto* notice = qobject_cast<Notice*>(object)) {
+    return new QAccessibleWidget(notice, QAccessible::Notification);
+  }
+  if (auto* bar = qobject_cast<MessageBar*>(object)) {
+    return new QAccessibleWidget(bar, QAccessible::StatusBar);
+  }
+  if (auto* box = qobject_cast<QLineEdit*>(object)) return new LineEditAccessible(box);
   if (auto* bar = qobject_cast<PictureBox*>(object)) return new BarAccessible(bar);
   if (auto* label = qobject_cast<QLabel*>(object)) return new LabelAccessible(label);
   // The only plain frames are the three that group the window's controls;

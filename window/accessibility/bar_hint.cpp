@@ -1,0 +1,33 @@
+#include "window/accessibility/bar_hint.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+
+#include "window/picture_box.h"
+
+namespace morvesta {
+
+BarHint::BarHint(QWidget& window, const std::array<PictureBox*, kTallyRows>& bars)
+    : announcer_(window) {
+  focus_ = connect(qApp, &QApplication::focusChanged, this, [this, bars](QWidget*, QWidget* now) {
+    if (told_ || std::find(bars.begin(), bars.end(), now) == bars.end()) return;
+    told_ = true;
+    disconnect(focus_);
+    // After the bar's own reading has gone out with the focus: told before
+    // it, the hint's flash on the braille display would give way to the
+    // bar's line at once.
+    QTimer::singleShot(0, this, [this] { announcer_.Say(BarsHint()); });
+  });
+}
+
+BarHint::~BarHint() {
+  disconnect(focus_);
+}
+
+QString BarsHint() {
+  return QStringLiteral(
+      "スペースキーで分布を音で聞けます。Lキーで最後のお知らせをもう一度聞けます。");
+}
+
+}  // namespace morvesta
