@@ -1,24 +1,34 @@
 """Listens to the window through Orca, the desktop's screen reader, with
-speech going to speech-dispatcher's silent output: what Orca would say is
-read from its debug log. With the focus left on スタート, the end of a run
-and a run of no trials are both told, as notifications; a bar box reached
-with Tab is read with its row's count and share; during a run of some 25 s
-each message (the progress about every 10 s, and the end) is spoken within
-2 s of being shown, while the run goes on; the message about a count beyond
-16 bits is read as it opens. Orca's log holds no error that the program's
-events caused: no content it could not speak and no traceback.
+speech going to speech-dispatcher and braille to brltty's on-screen display
+(brltty-x11's xw driver, 40 cells, on the test's own X server, reached
+through BrlAPI on a private local port): what Orca says and brailles is
+read from its debug log ("SPEECH OUTPUT", "BRAILLE LINE").
+
+Tabbed into, each box is read whole, in speech and in braille. Runs of 5
+coins and 40 trials, with the focus on スタート, on a bar and on 試行回数:
+each of the run's messages (the progress after some 10 s, and the end) is
+spoken within 2 s of being shown and brailled whole, and nothing but the
+run's own messages takes the braille display from a message sooner than
+Orca's flash time; a focused bar is told as it changes, and a focused box
+is not read at each toss. After the run, L on a bar says and brailles the
+last message again; the bars' hint is told once, not at each move among
+the bars. A run of no trials is told too, and the message about a count
+beyond 16 bits is read as it opens. Orca's log holds no error at all: no
+content it could not speak and no traceback.
 
 Only the keys under test are typed, each once the focus is seen, through
 AT-SPI, where it should be. Everything else (a box's text, the focus put
-back on スタート) is done through AT-SPI and read back. Every wait ends on
-what Orca says or on what AT-SPI reports; a step that fails prints what
-Orca logged while it lasted. The whole log is kept in orca-debug.out.
+back on スタート, スタート pressed without moving the focus) is done
+through AT-SPI and read back. Every wait ends on what Orca says or on what
+AT-SPI reports; a step that fails prints what Orca logged while it lasted.
+The whole log is kept in orca-debug.out.
 Usage: orca_e2e.py BINARY, inside a session bus and a private X server."""
 
 import contextlib
 import datetime
 import os
 import re
+import socket
 import subprocess
 import sys
 import tempfile
@@ -38,16 +48,68 @@ SPEECH_SECONDS = 90
 FOCUS_SECONDS = 30
 # As much of a failed step's log as is printed; the rest is in LOG.
 TAIL_LINES = 400
+# How long Orca keeps a flashed message on the braille display, unless its
+# user sets otherwise; less a margin for its own timer.
+FLASH_SECONDS = 5 - 0.3
+# A toss lasts 0.3 s.
+TOSS_SECONDS = 0.3
+
+
+class Braille:
+    """brltty driving its on-screen braille display, a window of the test's
+    X server, with its API on a local port of its own and no key to ask
+    for: Orca writes to it as to any braille display."""
+
+    def __init__(self, folder):
+        self.host = None
+        for number in range(40, 99):
+            with socket.socket() as probe:
+                try:
+                    probe.bind(("127.0.0.1", 4101 + number))
+                except OSError:
+                    continue
+            self.host = f"127.0.0.1:{number}"
+            break
+        assert self.host, "no free port for BrlAPI"
+        self.log = open(os.path.join(folder, "brltty.log"), "w")
+        self.process = subprocess.Popen(
+            ["brltty", "-n", "-e", "-Z", "-b", "xw", "-x", "no", "-s", "no",
+             "-A", f"auth=none,host={self.host}", "-W", folder, "-U", folder,
+             "-P", os.path.join(folder, "brltty.pid"), "-f", "/dev/null", "-F", "/dev/null"],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        port = 4101 + int(self.host.split(":")[1])
+        deadline = time.monotonic() + FOCUS_SECONDS
+        while True:
+            with socket.socket() as probe:
+                if probe.connect_ex(("127.0.0.1", port)) == 0:
+                    break
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError(f"brltty did not listen at {self.host}: "
+                                     + open(self.log.name).read()[-2000:])
+            time.sleep(0.1)
+
+    def env(self):
+        return {"BRLAPI_HOST": self.host, "BRLAPI_AUTH": "none"}
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
 
 
 class Orca:
     """Orca on the session bus, with its own settings and speech server,
     writing its debug log line by line (see private_orca.py)."""
 
-    def __init__(self, home):
+    def __init__(self, home, extra_env):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_RUNTIME_DIR=home)
+                   XDG_RUNTIME_DIR=home, **extra_env)
         if os.path.exists(LOG):
             os.remove(LOG)
         self.lines = []
@@ -78,13 +140,12 @@ class Orca:
         return [m[1] for line in self.lines[since:]
                 if (m := re.search(r"SPEECH OUTPUT: '([^']*)", line))]
 
-    def spoken_at(self, since=0):
-        """What Orca has said since `since`, each with the time it said it."""
+    def _logged_at(self, kind, since):
         self._read()
         now = datetime.datetime.now()
         said = []
         for line in self.lines[since:]:
-            m = re.match(r"(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '([^']*)", line)
+            m = re.match(r"(\d\d:\d\d:\d\d\.\d+) - " + kind + r":\s+'([^']*)'", line)
             if not m:
                 continue
             at = datetime.datetime.combine(
@@ -94,18 +155,27 @@ class Orca:
             said.append((at, m[2]))
         return said
 
+    def spoken_at(self, since=0):
+        """What Orca has said since `since`, each with the time it said it."""
+        return self._logged_at("SPEECH OUTPUT", since)
+
+    def brailled_at(self, since=0):
+        """Each line Orca has put on the braille display since `since`,
+        with the time it did."""
+        return self._logged_at("BRAILLE LINE", since)
+
+    def brailled(self, since=0):
+        return [line for _, line in self.brailled_at(since)]
+
     def errors(self):
-        """What Orca logged as an error of its own in handling an event: an
-        utterance it could not speak, or a traceback. Orca's own failure to
-        reach a braille display, which this machine has none of, is left
-        out: it comes from Orca's start, not from an event."""
+        """What Orca logged as an error of its own: an utterance it could
+        not speak, or a traceback."""
         self._read()
         found, block = [], None
         for line in [*self.lines, self._partial]:
             if block is not None:
                 if re.match(r"\d\d:\d\d:\d\d\.\d+ - ", line):
-                    if not any("brlapi" in b for b in block):
-                        found.append("\n".join(block))
+                    found.append("\n".join(block))
                     block = None
                 else:
                     block.append(line)
@@ -114,9 +184,21 @@ class Orca:
                 found.append(line)
             elif line.startswith("Traceback"):
                 block = [line]
-        if block is not None and not any("brlapi" in b for b in block):
+        if block is not None:
             found.append("\n".join(block))
         return found
+
+    def wait_to_braille(self, text, since):
+        """The first braille line since `since` that holds `text` whole."""
+        deadline = time.monotonic() + SPEECH_SECONDS
+        while True:
+            for line in self.brailled(since):
+                if text in line:
+                    return line
+            if time.monotonic() > deadline:
+                raise AssertionError(f"Orca did not braille {text!r} within {SPEECH_SECONDS} s; "
+                                     f"it brailled {self.brailled(since)}")
+            time.sleep(0.05)
 
     def wait_to_say(self, pattern, since):
         """The first utterance since `since` that matches `pattern`."""
@@ -188,13 +270,23 @@ def wait_focused(node, what):
 
 def focus(orca, node, what):
     """Puts the focus on `node`, unless it is there already, and waits until
-    AT-SPI reports it there and Orca has read it out."""
+    AT-SPI reports it there and Orca has taken it in: has read it out, or,
+    where Orca, behind with its events, took the focus to be there
+    already, has handled its focus event."""
     if focused(node):
         return
     since = orca.mark()
     node.queryComponent().grabFocus()
     wait_focused(node, what)
-    orca.wait_to_say(re.escape(node.name), since)
+    name = re.escape(node.name)
+    handled = re.compile(rf"Dequeued object:state-changed:focused \[[^|\]]*\| {name}\] \(1,")
+    deadline = time.monotonic() + SPEECH_SECONDS
+    while not any(re.search(name, said) for said in orca.spoken(since)):
+        orca.mark()
+        if any(handled.search(line) for line in orca.lines[since:]):
+            break
+        assert time.monotonic() < deadline, f"Orca did not take in the focus on {what}"
+        time.sleep(0.05)
 
 
 def set_text(box, text, what):
@@ -210,43 +302,100 @@ def key(name):
 RUN_MESSAGE = re.compile(r"^(\d+回目|\d+回の試行が終わりました。.*|試行はありません。)$")
 
 
-def notices(window_node):
-    """The run's messages that the window holds now. They are its last
-    children, the newest last; a few from the end are enough."""
+def message_bar(window_node):
+    """The window's status bar, where its messages are: its last child."""
     window_node.clearCache()
-    count = window_node.childCount
+    bar = window_node.getChildAtIndex(window_node.childCount - 1)
+    assert bar is not None and bar.getRole() == pyatspi.ROLE_STATUS_BAR, bar
+    return bar
+
+
+def notices(window_node):
+    """The messages the window holds now, oldest first, each as its words
+    and the notification that holds them: one with no name, its words in
+    the one label inside."""
+    bar = message_bar(window_node)
+    bar.clearCache()
     found = []
-    for i in range(max(0, count - 4), count):
-        child = window_node.getChildAtIndex(i)
-        if child is not None and child.getRole() == pyatspi.ROLE_NOTIFICATION:
-            found.append(child.name)
+    for i in range(bar.childCount):
+        child = bar.getChildAtIndex(i)
+        if child is None or child.getRole() != pyatspi.ROLE_NOTIFICATION:
+            continue
+        child.clearCache()
+        label = child.getChildAtIndex(0) if child.childCount == 1 else None
+        if label is not None:
+            found.append((label.name, child.path))
     return found
+
+
+def spoken_messages(orca, since):
+    """What Orca spoke since `since`, each utterance with when it first
+    spoke it; a notification's role, said before its words, left off."""
+    spoken = {}
+    for at, said in orca.spoken_at(since):
+        # "notification 34回目." : Orca names the role and ends a sentence.
+        said = said.removeprefix("notification").strip().removesuffix(".")
+        spoken.setdefault(said, at)
+    return spoken
 
 
 def hear_run(orca, window, trials, since):
     """Follows a run that has just been started until its end has been
     told: when each of its messages first showed, as AT-SPI lists them,
     and when Orca spoke each, both by the clock. Messages of earlier runs
-    still kept by the window are told apart by their texts."""
-    before = set(notices(window.frame))
+    still kept by the window, which may say the same, are told apart as
+    objects of their own."""
+    before = {path for _, path in notices(window.frame)}
     shown = {}
-    deadline = time.monotonic() + trials * 0.3 + SPEECH_SECONDS
+    deadline = time.monotonic() + trials * TOSS_SECONDS + SPEECH_SECONDS
     ended = f"{trials}回の試行が終わりました。"
     while True:
         now = datetime.datetime.now()
-        for name in notices(window.frame):
-            if name not in before and RUN_MESSAGE.match(name):
+        for name, path in notices(window.frame):
+            if path not in before and RUN_MESSAGE.match(name):
                 shown.setdefault(name, now)
-        spoken = {}
-        for at, said in orca.spoken_at(since):
-            # "notification 34回目." : Orca ends a sentence of its own.
-            spoken.setdefault(said.removeprefix("notification ").removesuffix("."), at)
+        spoken = spoken_messages(orca, since)
         if any(name.startswith(ended) for name in shown) and all(n in spoken for n in shown):
             return shown, spoken
         if time.monotonic() > deadline:
             raise AssertionError(f"the run's messages {sorted(shown)} were not all spoken; "
                                  f"Orca said {[said for _, said in orca.spoken_at(since)]}")
         time.sleep(0.05)
+
+
+def check_run(orca, window, trials, since, focused_on):
+    """The run just started: each message spoken within 2 s of showing, a
+    progress message before the end, each brailled whole, and held on the
+    display for Orca's flash time unless the run's next message comes."""
+    shown, spoken = hear_run(orca, window, trials, since)
+    end = next(name for name in shown if name.startswith(f"{trials}回の試行"))
+    assert len(shown) >= 2, f"a run of {trials} showed only {sorted(shown)}"
+    late = []
+    for name, at in shown.items():
+        delay = (spoken[name] - at).total_seconds()
+        print(f"orca: with the focus on {focused_on}, {name!r} spoken {delay:.2f} s after it "
+              "showed")
+        if delay > 2:
+            late.append((name, delay))
+        if name != end and spoken[name] >= shown[end]:
+            late.append((name, "only after the run had ended"))
+    assert not late, f"spoken late: {late}"
+    orca.wait_to_braille(end, since)
+    lines = orca.brailled_at(since)
+    for name in shown:
+        held = [i for i, (_, line) in enumerate(lines) if line.strip() == name]
+        assert held, f"{name!r} was never brailled whole; Orca brailled {[l for _, l in lines]}"
+        i = held[0]
+        if i + 1 < len(lines) and name != end:
+            at, next_line = lines[i][0], lines[i + 1]
+            kept = (next_line[0] - at).total_seconds()
+            # The run's next message may take its place; so may what comes
+            # with the run's end, the instant before its message.
+            coming = [when for when, line in lines[i + 1:] if RUN_MESSAGE.match(line.strip())]
+            with_end = coming and (coming[0] - next_line[0]).total_seconds() < 0.5
+            assert kept >= FLASH_SECONDS or with_end, \
+                f"{name!r} left the braille display after {kept:.2f} s for {next_line[1]!r}"
+    return shown, end
 
 
 class Window:
@@ -258,16 +407,27 @@ class Window:
         self.start, self.exit = buttons["スタート"], buttons["終了"]
         self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
         self.first_bar = controls["表が10枚の棒グラフ"]
+        # Two heads of five coins: a row that a run of 40 changes often.
+        self.busy_bar = controls["表が2枚の棒グラフ"]
         self.frame = app.getChildAtIndex(0)
+
+
+def press(button):
+    """Presses a button through AT-SPI, leaving the focus where it is."""
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    action.doAction(names.index("Press"))
 
 
 def main():
     with tempfile.TemporaryDirectory() as home:
-        orca = Orca(home)
+        braille = Braille(home)
+        orca = Orca(home, braille.env())
         program = None
         try:
-            with step(orca, "Orca starts") as since:
+            with step(orca, "Orca starts, with braille on") as since:
                 orca.wait_to_say("Screen reader on", since)
+                orca.wait_to_braille("Screen reader on", since)
 
             with step(orca, "Orca finds the window"):
                 program = Program(sys.argv[1], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
@@ -279,31 +439,76 @@ def main():
                 focus(orca, window.exit, "終了")
                 focus(orca, window.start, "スタート")
 
-            with step(orca, "Space on スタート, a run of 5"):
-                set_text(window.trials, "5", "the trial box")
-                wait_focused(window.start, "スタート")
-                since = orca.mark()
-                key("space")
-                # Spoken as a notification ("notification 5回の…").
-                told = orca.wait_to_say("回の試行が終わりました", since)
-                assert re.match(r"notification 5回の試行が終わりました。いちばん多いのは表が",
-                                told), told
-                wait_for(lambda: text_of(window.trials) == " 5", FOCUS_SECONDS,
-                         "the trial box reading ' 5' at the run's end")
-
-            with step(orca, "Tab from スタート past 終了 and the two boxes to the first bar"):
-                stops = ((window.start, "スタート"), (window.exit, "終了"),
-                         (window.coins, "硬貨の枚数"), (window.trials, "試行回数"),
-                         (window.first_bar, "表が10枚"))
-                for here, here_is in stops[:-1]:
-                    wait_focused(here, here_is)
+            # Tab selects a box's whole text, which Orca once cut short.
+            for box, before, label, held in ((window.coins, window.exit, "硬貨の枚数", "10"),
+                                             (window.trials, window.coins, "試行回数", "100"),
+                                             (window.coins, window.exit, "硬貨の枚数", "5")):
+                with step(orca, f"Tab into {label} holding {held}"):
+                    set_text(box, held, label)
+                    focus(orca, before, "the control before it")
                     since = orca.mark()
                     key("Tab")
-                wait_focused(*stops[-1])
-                bar = orca.wait_to_say(r"表が10枚: ", since)
-                assert re.search(r"表が10枚: (\d+)回, \d\.\d\d", bar), bar
-                window.first_bar.clearCache()
-                assert bar.startswith(window.first_bar.name), (bar, window.first_bar.name)
+                    wait_focused(box, label)
+                    whole = re.compile(rf"(?<![0-9]){held}(?![0-9])")
+                    orca.wait_to_say(whole.pattern, since)
+                    deadline = time.monotonic() + SPEECH_SECONDS
+                    while not any(whole.search(line) for line in orca.brailled(since)):
+                        assert time.monotonic() < deadline, \
+                            f"{held} not brailled whole: {orca.brailled(since)}"
+                        time.sleep(0.05)
+                    # Orca speaks the selected text, then "selected".
+                    said = orca.spoken(since)
+                    cut = [said[i - 1] for i in range(1, len(said))
+                           if said[i].strip() == "selected" and said[i - 1].strip() != held]
+                    assert not cut, f"read short: {cut} of {said}"
+
+            # Three runs of 5 coins and 40 trials, some 12 s each, so that
+            # each has a progress message (about every 10 s) and its end.
+            runs = ((window.start, "スタート"), (window.busy_bar, "表が2枚"),
+                    (window.trials, "試行回数"))
+            for where, what in runs:
+                with step(orca, f"a run of 5 x 40 with the focus on {what}"):
+                    set_text(window.coins, "5", "the coin box")
+                    set_text(window.trials, "40", "the trial box")
+                    # From elsewhere, so that Orca reads the focus afresh
+                    # after the changes of text.
+                    focus(orca, window.exit, "終了")
+                    focus(orca, where, what)
+                    since = orca.mark()
+                    press(window.start)
+                    shown, end = check_run(orca, window, 40, since, what)
+                    wait_focused(where, what)
+                    said = orca.spoken(since)
+                    if where == window.trials:
+                        # Not a number a toss: once the run is over, its
+                        # final text at most once.
+                        numbers = [s for s in said if re.fullmatch(r"\s*\d+\s*", s)]
+                        assert len(numbers) <= 1, f"the box was read as the run went: {numbers}"
+                    if where == window.busy_bar:
+                        # Its reset at the start, and its count later on.
+                        told = [s for s in said if "表が2枚: " in s]
+                        assert len(set(told)) >= 2, f"the focused bar was not followed: {said}"
+                        last_bar = told
+
+            with step(orca, "L on a bar says and brailles the last message again"):
+                focus(orca, window.first_bar, "表が10枚")
+                since = orca.mark()
+                key("l")
+                orca.wait_to_say(re.escape(end), since)
+                orca.wait_to_braille(end, since)
+
+            with step(orca, "the bars' hint, told once only, across five arrow moves"):
+                since = orca.mark()
+                for _ in range(5):
+                    key("Down")
+                    time.sleep(0.3)
+                key("Up")
+                orca.wait_to_say("表が", since)
+                time.sleep(2)
+                hints = [s for s in orca.spoken() if "スペースキー" in s]
+                assert len(hints) == 1, f"the hint was spoken {len(hints)} times: {hints}"
+                hinted = [s for s in orca.brailled() if "スペースキー" in s]
+                assert hinted, "the hint was never brailled"
 
             # A run of no trials is told too, and afresh.
             with step(orca, "Return on スタート, a run of none"):
@@ -312,28 +517,7 @@ def main():
                 since = orca.mark()
                 key("Return")
                 orca.wait_to_say("試行はありません", since)
-
-            # A run long enough for two progress messages (one about every
-            # 10 s): each is spoken soon after it shows, while the run goes
-            # on, and the end soon after it shows. A toss takes 0.3 s.
-            with step(orca, "Space on スタート, a run of 80, heard as it goes"):
-                set_text(window.trials, "80", "the trial box")
-                focus(orca, window.start, "スタート")
-                since = orca.mark()
-                key("space")
-                shown, spoken = hear_run(orca, window, 80, since)
-                end = next(name for name in shown if name.startswith("80回の試行"))
-                progress = sorted((at, name) for name, at in shown.items() if name != end)
-                assert len(progress) >= 2, f"a run of 80 showed only {progress} before its end"
-                late = []
-                for name, at in shown.items():
-                    delay = (spoken[name] - at).total_seconds()
-                    print(f"orca: {name!r} spoken {delay:.2f} s after it showed")
-                    if delay > 2:
-                        late.append((name, delay))
-                    if name != end and spoken[name] >= shown[end]:
-                        late.append((name, "only after the run had ended"))
-                assert not late, f"spoken late: {late}"
+                orca.wait_to_braille("試行はありません。", since)
 
             # A count beyond 16 bits: the message box is read as it opens.
             with step(orca, "Return on スタート, a count beyond 16 bits"):
@@ -344,11 +528,12 @@ def main():
                 orca.wait_to_say("値が範囲を超えています", since)
             errors = orca.errors()
             assert not errors, "Orca logged errors:\n" + "\n".join(errors)
-            print(f"orca: ok, {told!r} and {bar!r}")
+            print(f"orca: ok, {end!r} and {last_bar[-1]!r}")
         finally:
             if program:
                 program.stop()
             orca.stop()
+            braille.stop()
 
 
 if __name__ == "__main__":
