@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "assets/coin_pictures.h"
+#include "window/accessibility/spoken_words.h"
 #include "window/accessibility/widget_roles.h"
 #include "window/fonts.h"
 #include "window/layout_table.h"
@@ -62,8 +63,7 @@ std::array<PictureBox*, kTallyRows> Bars(const FormWidgets& widgets) {
 // a description with the control, and one that changes it reads again.
 void TellHowToHearTheTally(const std::array<PictureBox*, kTallyRows>& bars) {
   for (PictureBox* bar : bars) {
-    bar->setAccessibleDescription(bar->accessibleDescription() +
-                                  QStringLiteral("。スペースキーで分布を音で聞けます。"));
+    bar->setAccessibleDescription(bar->accessibleDescription() + u' ' + TallyHint());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/window/form_fixture.h"
 #include "window/accessibility/announcer.h"
 #include "window/accessibility/run_narrator.h"
+#include "window/accessibility/spoken_words.h"
 
 namespace morvesta::testing {
 namespace {
@@ -28,18 +29,18 @@ TEST(RunOutcomeTest, TellsTheTrialsAndTheRowsWithTheMost) {
     const char* told;
   };
   const Case cases[] = {
-      {0, {}, "試行はありません。"},
-      {5, {0, 1, 4}, "5回の試行が終わりました。いちばん多いのは表が2枚で、4回です。"},
+      {0, {}, "しこうが ありません"},
+      {5, {0, 1, 4}, "5かいの しこうが おわりました おもて 2まいが いちばん おおく 4かいです"},
       {4,
        {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 2},
-       "4回の試行が終わりました。いちばん多いのは表が3枚と10枚で、それぞれ2回です。"},
+       "4かいの しこうが おわりました おもて 3まいと 10まいが いちばん おおく それぞれ 2かいです"},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(RunOutcome(test.done, test.tally), QString::fromUtf8(test.told));
   }
   // The peak alone, as a tally's shape is told apart from a run's end.
   const std::array<std::int16_t, 11> bell = {0, 1, 4, 11, 20, 25, 20, 11, 4, 1, 0};
-  EXPECT_EQ(TallyPeak(bell), QString::fromUtf8("いちばん多いのは表が5枚で、25回です。"));
+  EXPECT_EQ(TallyPeak(bell), QString::fromUtf8("おもて 5まいが いちばん おおく 25かいです"));
 }
 
 // A run's messages as a screen reader finds them: notifications of the
@@ -74,11 +75,12 @@ TEST_F(RunMessagesTest, EachRunEndsWithANotificationOfItsOwn) {
     if (sound.plays == 2) heardDuring = Description(start);
   };
   Start();
-  QTRY_COMPARE(Told(),
-               QStringList{"3回の試行が終わりました。いちばん多いのは表が1枚で、2回です。"});
-  EXPECT_EQ(heardDuring, "実験を始める");
-  EXPECT_EQ(Description(start), "実験を始める");
-  EXPECT_EQ(Description(exit), "プログラムを終わる");
+  QTRY_COMPARE(
+      Told(),
+      QStringList{"3かいの しこうが おわりました おもて 1まいが いちばん おおく 2かいです"});
+  EXPECT_EQ(heardDuring, "じっけんを はじめる");
+  EXPECT_EQ(Description(start), "じっけんを はじめる");
+  EXPECT_EQ(Description(exit), "しゅうりょう プログラムを おわる");
 
   // The next run's end is a notification of its own; the first still
   // reads as it was said.
@@ -86,9 +88,10 @@ TEST_F(RunMessagesTest, EachRunEndsWithANotificationOfItsOwn) {
   Type(At<QLineEdit>(N::AutoTrialNum), "abc");
   start->setFocus();
   Start();
-  QTRY_COMPARE(Told(), (QStringList{"3回の試行が終わりました。いちばん多いのは表が1枚で、2回です。",
-                                    "試行はありません。"}));
-  EXPECT_EQ(Description(start), "実験を始める");
+  QTRY_COMPARE(
+      Told(), (QStringList{"3かいの しこうが おわりました おもて 1まいが いちばん おおく 2かいです",
+                           "しこうが ありません"}));
+  EXPECT_EQ(Description(start), "じっけんを はじめる");
 }
 
 TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
@@ -98,18 +101,19 @@ TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
   narrator.Begin();
   QTRY_VERIFY(!Told().isEmpty());
   done = 41;
-  QTRY_COMPARE(Told().last(), "41回目");
+  QTRY_COMPARE(Told().last(), "41かいめ");
   // Every message before still says what it said when it was shown.
   const QStringList progress = Told();
-  EXPECT_EQ(progress.first(), "40回目");
+  EXPECT_EQ(progress.first(), "40かいめ");
   for (const QString& told : progress)
-    EXPECT_TRUE(told == "40回目" || told == "41回目") << told.toStdString();
+    EXPECT_TRUE(told == "40かいめ" || told == "41かいめ") << told.toStdString();
 
   const std::array<std::int16_t, 11> tally = {0, 0, 41};
   narrator.End(41, tally);
   EXPECT_EQ(
       Told(),
-      progress + QStringList{"41回の試行が終わりました。いちばん多いのは表が2枚で、41回です。"});
+      progress +
+          QStringList{"41かいの しこうが おわりました おもて 2まいが いちばん おおく 41かいです"});
   // Nothing more once the run is over: a clock of the narrator's pace
   // ticks twice and nothing is told meanwhile.
   QTimer clock;
@@ -118,7 +122,7 @@ TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
   clock.start(100);
   QTRY_VERIFY(ticks >= 2);
   EXPECT_EQ(Told().size(), progress.size() + 1);
-  EXPECT_EQ(Description(At(N::StartButton)), "実験を始める");
+  EXPECT_EQ(Description(At(N::StartButton)), "じっけんを はじめる");
 }
 
 TEST_F(RunMessagesTest, EachMessageIsKeptAWhileAndThenRemoved) {
@@ -151,9 +155,12 @@ TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
     return QAccessible::queryAccessibleInterface(At(N::CounterBar, k))->text(QAccessible::Name);
   };
   const QStringList untouched{
-      "表が0枚: 0回, 0.00", "表が1枚: 0回, 0.00", "表が2枚: 0回, 0.00",  "表が3枚: 0回, 0.00",
-      "表が4枚: 0回, 0.00", "表が5枚: 0回, 0.00", "表が6枚: 0回, 0.00",  "表が7枚: 0回, 0.00",
-      "表が8枚: 0回, 0.00", "表が9枚: 0回, 0.00", "表が10枚: 0回, 0.00",
+      "おもてが 0まい 0かい わりあい 0てん0 0",  "おもてが 1まい 0かい わりあい 0てん0 0",
+      "おもてが 2まい 0かい わりあい 0てん0 0",  "おもてが 3まい 0かい わりあい 0てん0 0",
+      "おもてが 4まい 0かい わりあい 0てん0 0",  "おもてが 5まい 0かい わりあい 0てん0 0",
+      "おもてが 6まい 0かい わりあい 0てん0 0",  "おもてが 7まい 0かい わりあい 0てん0 0",
+      "おもてが 8まい 0かい わりあい 0てん0 0",  "おもてが 9まい 0かい わりあい 0てん0 0",
+      "おもてが 10まい 0かい わりあい 0てん0 0",
   };
   Type(At<QLineEdit>(N::AutoTrialNum), "6");
   sound.during = [&] {
@@ -166,15 +173,18 @@ TEST_F(FormTest, DuringARunOnlyTheFocusedBarFollowsItsRow) {
     }
     for (int i = 0; i < 10; ++i) EXPECT_EQ(At(N::CoinPic, i)->accessibleName(), "なし") << i;
     At(N::CounterBar, 6)->setFocus();
-    EXPECT_EQ(reading(6), "表が6枚: 2回, 0.33");
-    EXPECT_EQ(reading(7), "表が7枚: 0回, 0.00");
+    EXPECT_EQ(reading(6), "おもてが 6まい 2かい わりあい 0てん3 3");
+    EXPECT_EQ(reading(7), "おもてが 7まい 0かい わりあい 0てん0 0");
   };
   StartAndWait();
   EXPECT_EQ(sound.plays, 6);
   const QStringList after{
-      "表が0枚: 0回, 0.00", "表が1枚: 0回, 0.00", "表が2枚: 0回, 0.00",  "表が3枚: 0回, 0.00",
-      "表が4枚: 1回, 0.17", "表が5枚: 0回, 0.00", "表が6枚: 4回, 0.67",  "表が7枚: 1回, 0.17",
-      "表が8枚: 0回, 0.00", "表が9枚: 0回, 0.00", "表が10枚: 0回, 0.00",
+      "おもてが 0まい 0かい わりあい 0てん0 0",  "おもてが 1まい 0かい わりあい 0てん0 0",
+      "おもてが 2まい 0かい わりあい 0てん0 0",  "おもてが 3まい 0かい わりあい 0てん0 0",
+      "おもてが 4まい 1かい わりあい 0てん1 7",  "おもてが 5まい 0かい わりあい 0てん0 0",
+      "おもてが 6まい 4かい わりあい 0てん6 7",  "おもてが 7まい 1かい わりあい 0てん1 7",
+      "おもてが 8まい 0かい わりあい 0てん0 0",  "おもてが 9まい 0かい わりあい 0てん0 0",
+      "おもてが 10まい 0かい わりあい 0てん0 0",
   };
   for (int k = 0; k <= 10; ++k) EXPECT_EQ(reading(k), after[k]) << k;
   EXPECT_NE(At(N::CoinPic, 0)->accessibleName(), "なし");
@@ -188,10 +198,12 @@ TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
     int value;
   };
   const Read reads[] = {
-      {"表が0枚: 0回, 0.00", 0}, {"表が1枚: 0回, 0.00", 0},  {"表が2枚: 0回, 0.00", 0},
-      {"表が3枚: 0回, 0.00", 0}, {"表が4枚: 2回, 0.29", 2},  {"表が5枚: 0回, 0.00", 0},
-      {"表が6枚: 4回, 0.57", 4}, {"表が7枚: 1回, 0.14", 1},  {"表が8枚: 0回, 0.00", 0},
-      {"表が9枚: 0回, 0.00", 0}, {"表が10枚: 0回, 0.00", 0},
+      {"おもてが 0まい 0かい わりあい 0てん0 0", 0},  {"おもてが 1まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 2まい 0かい わりあい 0てん0 0", 0},  {"おもてが 3まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 4まい 2かい わりあい 0てん2 9", 2},  {"おもてが 5まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 6まい 4かい わりあい 0てん5 7", 4},  {"おもてが 7まい 1かい わりあい 0てん1 4", 1},
+      {"おもてが 8まい 0かい わりあい 0てん0 0", 0},  {"おもてが 9まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 10まい 0かい わりあい 0てん0 0", 0},
   };
   for (int k = 0; k <= 10; ++k) {
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(At(N::CounterBar, k));
@@ -204,7 +216,7 @@ TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
   Type(At<QLineEdit>(N::AutoTrialNum), "0");
   StartAndWait();
   EXPECT_EQ(QAccessible::queryAccessibleInterface(At(N::CounterBar, 4))->text(QAccessible::Name),
-            "表が4枚: 0回, 0.00");
+            "おもてが 4まい 0かい わりあい 0てん0 0");
 }
 
 TEST_F(FormTest, DuringARunTheBoxesTakeNoWritesAndLookTheSame) {

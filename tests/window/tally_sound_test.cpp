@@ -11,7 +11,7 @@
 #include "platform/sound/tally_sweep.h"
 #include "tests/window/form_fixture.h"
 #include "window/accessibility/announcer.h"
-#include "window/accessibility/run_narrator.h"
+#include "window/accessibility/spoken_words.h"
 
 namespace morvesta::testing {
 namespace {
@@ -104,7 +104,7 @@ TEST_F(TallySoundTest, WithNothingTalliedNothingPlaysAndThatIsSaid) {
   EXPECT_EQ(sweep.plays, 0);
   EXPECT_EQ(form.mode(), Mode::kIdle);
   EXPECT_EQ(Told(),
-            (QStringList{"試行はありません。", "試行はありません。", "試行はありません。"}));
+            (QStringList{"しこうが ありません", "しこうが ありません", "しこうが ありません"}));
 }
 
 // Each way of silencing a sweep: at once, with nothing said and no bar

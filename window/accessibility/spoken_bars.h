@@ -1,6 +1,6 @@
 // Gives each bar box what a screen reader hears of it: its row, the row's
-// count and its share, as the row's labels show them ("表が6枚: 4回, 0.80"),
-// and keeps it current as the labels change.
+// count and its share, as the row's labels show them (spoken_words.h has the
+// words), and keeps it current as the labels change.
 //
 // While a run lasts, only the bar with the focus follows its row at once;
 // any other catches up when the focus comes to it, or when the run ends
