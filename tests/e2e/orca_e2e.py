@@ -27,6 +27,7 @@ import time
 import pyatspi
 
 import desktop
+import japanese_voice
 from atspi_e2e import by_description, find_application, text_of, walk
 from desktop import Program
 
@@ -47,7 +48,7 @@ class Orca:
     def __init__(self, home):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_RUNTIME_DIR=home)
+                   XDG_RUNTIME_DIR=home, **japanese_voice.setup(home))
         if os.path.exists(LOG):
             os.remove(LOG)
         self.lines = []
@@ -206,8 +207,11 @@ def key(name):
     desktop.run("xdotool", "key", "--clearmodifiers", name)
 
 
+# What Orca says before a notification, its role's name under ja_JP.
+NOTIFICATION = "通知 "
+
 # A message of a run: its progress, or its end.
-RUN_MESSAGE = re.compile(r"^(\d+回目|\d+回の試行が終わりました。.*|試行はありません。)$")
+RUN_MESSAGE = re.compile(r"^(\d+かいめ|\d+かいの しこうが おわりました .*|しこうが ありません)$")
 
 
 def notices(window_node):
@@ -231,7 +235,7 @@ def hear_run(orca, window, trials, since):
     before = set(notices(window.frame))
     shown = {}
     deadline = time.monotonic() + trials * 0.3 + SPEECH_SECONDS
-    ended = f"{trials}回の試行が終わりました。"
+    ended = f"{trials}かいの しこうが おわりました "
     while True:
         now = datetime.datetime.now()
         for name in notices(window.frame):
@@ -239,8 +243,8 @@ def hear_run(orca, window, trials, since):
                 shown.setdefault(name, now)
         spoken = {}
         for at, said in orca.spoken_at(since):
-            # "notification 34回目." : Orca ends a sentence of its own.
-            spoken.setdefault(said.removeprefix("notification ").removesuffix("."), at)
+            # "notification 34かいめ." : Orca ends a sentence of its own.
+            spoken.setdefault(said.removeprefix(NOTIFICATION).removesuffix("."), at)
         if any(name.startswith(ended) for name in shown) and all(n in spoken for n in shown):
             return shown, spoken
         if time.monotonic() > deadline:
@@ -256,8 +260,8 @@ class Window:
         controls = by_description(app)
         buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.start, self.exit = buttons["スタート"], buttons["終了"]
-        self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
-        self.first_bar = controls["表が10枚の棒グラフ"]
+        self.coins, self.trials = controls["こうかの まいすう"], controls["しこう かいすう"]
+        self.first_bar = controls["おもてが 10まいの ぼうぐらふ"]
         self.frame = app.getChildAtIndex(0)
 
 
@@ -284,24 +288,23 @@ def main():
                 wait_focused(window.start, "スタート")
                 since = orca.mark()
                 key("space")
-                # Spoken as a notification ("notification 5回の…").
-                told = orca.wait_to_say("回の試行が終わりました", since)
-                assert re.match(r"notification 5回の試行が終わりました。いちばん多いのは表が",
-                                told), told
+                # Spoken as a notification ("notification 5かいの…").
+                told = orca.wait_to_say("かいの しこうが おわりました", since)
+                assert re.match(NOTIFICATION + r"5かいの しこうが おわりました おもて \d", told), told
                 wait_for(lambda: text_of(window.trials) == " 5", FOCUS_SECONDS,
                          "the trial box reading ' 5' at the run's end")
 
             with step(orca, "Tab from スタート past 終了 and the two boxes to the first bar"):
                 stops = ((window.start, "スタート"), (window.exit, "終了"),
                          (window.coins, "硬貨の枚数"), (window.trials, "試行回数"),
-                         (window.first_bar, "表が10枚"))
+                         (window.first_bar, "おもてが 10まい"))
                 for here, here_is in stops[:-1]:
                     wait_focused(here, here_is)
                     since = orca.mark()
                     key("Tab")
                 wait_focused(*stops[-1])
-                bar = orca.wait_to_say(r"表が10枚: ", since)
-                assert re.search(r"表が10枚: (\d+)回, \d\.\d\d", bar), bar
+                bar = orca.wait_to_say(r"おもてが 10まい ", since)
+                assert re.search(r"おもてが 10まい (\d+)かい わりあい \dてん\d \d", bar), bar
                 window.first_bar.clearCache()
                 assert bar.startswith(window.first_bar.name), (bar, window.first_bar.name)
 
@@ -311,7 +314,7 @@ def main():
                 focus(orca, window.start, "スタート")
                 since = orca.mark()
                 key("Return")
-                orca.wait_to_say("試行はありません", since)
+                orca.wait_to_say("しこうが ありません", since)
 
             # A run long enough for two progress messages (one about every
             # 10 s): each is spoken soon after it shows, while the run goes
@@ -322,7 +325,7 @@ def main():
                 since = orca.mark()
                 key("space")
                 shown, spoken = hear_run(orca, window, 80, since)
-                end = next(name for name in shown if name.startswith("80回の試行"))
+                end = next(name for name in shown if name.startswith("80かいの しこう"))
                 progress = sorted((at, name) for name, at in shown.items() if name != end)
                 assert len(progress) >= 2, f"a run of 80 showed only {progress} before its end"
                 late = []
