@@ -16,6 +16,7 @@ sound, passes capture=PATH: a generic module then appends each utterance to
 PATH, one a line, after the server's own preprocessing."""
 
 import os
+import re
 import shutil
 import subprocess
 
@@ -76,9 +77,17 @@ def setup(home, capture=None):
 
 
 def module_log(home):
-    """What speech-dispatcher logged of the module that it loaded."""
+    """What speech-dispatcher logged of the modules that it loaded."""
     path = os.path.join(home, "speech-dispatcher-log", "speech-dispatcher.log")
     if not os.path.exists(path):
         return ""
     with open(path, encoding="utf-8", errors="replace") as f:
         return f.read()
+
+
+def check_spoken_by_espeak_ng(home):
+    """Fails unless speech-dispatcher, as set up in `home`, ran espeak-ng's
+    module and no other."""
+    log = module_log(home)
+    loaded = set(re.findall(r"Module (\S+) loaded", log))
+    assert loaded == {"espeak-ng"}, f"speech-dispatcher loaded {loaded}:\n{log}"

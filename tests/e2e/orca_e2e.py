@@ -347,6 +347,7 @@ def main():
                 orca.wait_to_say("値が範囲を超えています", since)
             errors = orca.errors()
             assert not errors, "Orca logged errors:\n" + "\n".join(errors)
+            japanese_voice.check_spoken_by_espeak_ng(home)
             print(f"orca: ok, {told!r} and {bar!r}")
         finally:
             if program:
