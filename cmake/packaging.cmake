@@ -56,6 +56,11 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
                ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 morvesta_install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR} changelog)
 
+# A speech-dispatcher module for Open JTalk, a Japanese voice that reads
+# kanji, which Debian ships without one; the README tells how to use it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/examples/open-jtalk-generic.conf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 # A package's programs carry no compiler notes: when the install strips
 # (cpack does, and `cmake --install --strip`), the program loses them as
 # Debian's dh_strip takes them off.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "assets/coin_pictures.h"
+#include "window/accessibility/spoken_words.h"
 #include "window/accessibility/widget_roles.h"
 #include "window/fonts.h"
 #include "window/layout_table.h"

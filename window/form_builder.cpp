@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "window/accessibility/spoken_words.h"
 #include "window/enter_presses_button.h"
 #include "window/fonts.h"
 #include "window/to_qstring.h"
@@ -102,7 +103,7 @@ FormWidgets BuildForm(QWidget& form, std::span<const ControlRow> rows,
     // it still holds what it keeps.
     if (!parent->rect().intersects(widget->geometry())) widget->hide();
     SetColours(*widget, row);
-    if (!row.description.empty()) widget->setAccessibleDescription(ToQString(row.description));
+    widget->setAccessibleDescription(AccessibleDescription(row.address));
     if (row.tab >= 0 && (widget->focusPolicy() & Qt::TabFocus)) {
       tabStops.emplace_back(row.tab, widget);
     }

@@ -1,6 +1,7 @@
 // Holds the window's layout as data: every control with its kind, container,
 // address, place and size in twips, text, colours and settings, in stored
-// order.
+// order. What a screen reader is told of each control's role is in
+// accessibility/spoken_words.h.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,6 @@ struct ControlRow {
   std::uint8_t flags;
   int tab;                             // tab index, -1 for image boxes, which have none
   std::optional<CoinPicture> picture;  // what an image box starts with
-  std::string_view description;        // accessible description of the control's role
 };
 
 // The window itself: the settings that the layout fixes.

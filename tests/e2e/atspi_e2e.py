@@ -38,12 +38,22 @@ def walk(node):
             yield from walk(child)
 
 
+# How a bar's description goes on, after what the bar is.
+TALLY_HINT = " スペースキーで ぶんぷを おとで きけます"
+
+
 def by_description(app):
     # By what a control is; a bar's description goes on to say how to
     # hear the tally.
     return {
-        node.description.split("。")[0]: node for node in walk(app) if node.description
+        node.description.split(TALLY_HINT)[0]: node for node in walk(app) if node.description
     }
+
+
+def spoken_share(share):
+    """A share as a bar's reading says it: "0.80" is "0てん8 0"."""
+    whole, digits = share.split(".")
+    return f"{whole}てん{' '.join(digits)}"
 
 
 def text_of(node):
@@ -60,9 +70,9 @@ def wait_until(condition, seconds, what):
 
 def tally(program, app):
     controls = by_description(app)
-    trial_box = controls["試行回数"]
-    assert text_of(controls["硬貨の枚数"]) == "10"
-    assert controls["硬貨1"].name == "なし"
+    trial_box = controls["しこう かいすう"]
+    assert text_of(controls["こうかの まいすう"]) == "10"
+    assert controls["こうか 1"].name == "なし"
 
     program.type_into(desktop.TRIAL_BOX, str(TRIALS))
     program.click(desktop.START_BUTTON)
@@ -83,31 +93,32 @@ def holds(check, *args):
 
 def check_tally(app):
     controls = by_description(app)
-    counts = [controls[f"表が{k}枚の回数"].name for k in range(11)]
-    shares = [controls[f"表が{k}枚の割合"].name for k in range(11)]
+    counts = [controls[f"おもてが {k}まいの かいすう"].name for k in range(11)]
+    shares = [controls[f"おもてが {k}まいの わりあい"].name for k in range(11)]
     assert all(re.fullmatch(r"0| \d+", c) for c in counts), counts
     assert sum(int(c) for c in counts) == TRIALS, counts
     for k, (count, share) in enumerate(zip(counts, shares)):
         # k / 7 is never a half hundredth, so plain rounding is "#0.00".
         assert share == f"{int(count) / TRIALS:.2f}", (count, share)
-        assert text_of(controls[f"表が{k}枚の回数"]) == count
-        bar = controls[f"表が{k}枚の棒グラフ"]
+        assert text_of(controls[f"おもてが {k}まいの かいすう"]) == count
+        bar = controls[f"おもてが {k}まいの ぼうぐらふ"]
         assert bar.getRole() == pyatspi.ROLE_CHART
-        assert bar.name == f"表が{k}枚: {int(count)}回, {share}", bar.name
+        assert bar.name == f"おもてが {k}まい {int(count)}かい わりあい {spoken_share(share)}", \
+            bar.name
         assert bar.queryValue().currentValue == int(count)
-    faces = [controls[f"硬貨{i}"].name for i in range(1, 11)]
-    assert all(face in ("表", "裏") for face in faces), faces
+    faces = [controls[f"こうか {i}"].name for i in range(1, 11)]
+    assert all(face in ("おもて", "うら") for face in faces), faces
     return f"counts {[int(c) for c in counts]}"
 
 
 def names_and_roles(program, app):
     controls = by_description(app)
     assert app.getChildAtIndex(0).getRole() == pyatspi.ROLE_FRAME
-    assert controls["硬貨の枚数"].name == "硬貨の枚数"
-    assert controls["試行回数"].name == "試行回数"
+    assert controls["こうかの まいすう"].name == "硬貨の枚数"
+    assert controls["しこう かいすう"].name == "試行回数"
     showing = {d: n.getState().contains(pyatspi.STATE_SHOWING) for d, n in controls.items()}
-    assert not showing["空白の見本"], showing
-    assert showing["表の見本"] and showing["裏の見本"] and showing["硬貨10"], showing
+    assert not showing["くうはくの みほん"], showing
+    assert showing["おもての みほん"] and showing["うらの みほん"] and showing["こうか 10"], showing
     captions = [n for n in walk(app) if n.name == "硬貨の枚数 ："]
     assert len(captions) == 1 and text_of(captions[0]) == "硬貨の枚数 ：", captions
     return "frame, box names, label text, blank sample hidden"
@@ -117,14 +128,14 @@ def start_long_run(program, app):
     controls = by_description(app)
     program.type_into(desktop.TRIAL_BOX, "1000")
     program.click(desktop.START_BUTTON)
-    trial_box = controls["試行回数"]
+    trial_box = controls["しこう かいすう"]
     wait_until(lambda: text_of(trial_box).strip() not in ("", "1000"), 10, "the run to begin")
     return controls
 
 
 def boxes_locked_during_run(program, app):
     controls = start_long_run(program, app)
-    coins, trials = controls["硬貨の枚数"], controls["試行回数"]
+    coins, trials = controls["こうかの まいすう"], controls["しこう かいすう"]
     # Each write is a call that returns once the program has handled it.
     for box, text in ((coins, "3"), (coins, "40000"), (trials, "5")):
         box.queryEditableText().setTextContents(text)

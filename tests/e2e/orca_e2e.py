@@ -37,6 +37,7 @@ import time
 import pyatspi
 
 import desktop
+import japanese_voice
 from atspi_e2e import by_description, find_application, text_of, walk
 from desktop import Program
 
@@ -109,7 +110,7 @@ class Orca:
     def __init__(self, home, extra_env):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_RUNTIME_DIR=home, **extra_env)
+                   XDG_RUNTIME_DIR=home, **japanese_voice.setup(home), **extra_env)
         if os.path.exists(LOG):
             os.remove(LOG)
         self.lines = []
@@ -298,8 +299,11 @@ def key(name):
     desktop.run("xdotool", "key", "--clearmodifiers", name)
 
 
+# What Orca says before a notification, its role's name under ja_JP.
+NOTIFICATION = "通知 "
+
 # A message of a run: its progress, or its end.
-RUN_MESSAGE = re.compile(r"^(\d+回目|\d+回の試行が終わりました。.*|試行はありません。)$")
+RUN_MESSAGE = re.compile(r"^(\d+かいめ|\d+かいの しこうが おわりました .*|しこうが ありません)$")
 
 
 def message_bar(window_node):
@@ -333,8 +337,8 @@ def spoken_messages(orca, since):
     spoke it; a notification's role, said before its words, left off."""
     spoken = {}
     for at, said in orca.spoken_at(since):
-        # "notification 34回目." : Orca names the role and ends a sentence.
-        said = said.removeprefix("notification").strip().removesuffix(".")
+        # "通知 34かいめ." : Orca names the role and ends a sentence.
+        said = said.removeprefix(NOTIFICATION).strip().removesuffix(".")
         spoken.setdefault(said, at)
     return spoken
 
@@ -348,7 +352,7 @@ def hear_run(orca, window, trials, since):
     before = {path for _, path in notices(window.frame)}
     shown = {}
     deadline = time.monotonic() + trials * TOSS_SECONDS + SPEECH_SECONDS
-    ended = f"{trials}回の試行が終わりました。"
+    ended = f"{trials}かいの しこうが おわりました "
     while True:
         now = datetime.datetime.now()
         for name, path in notices(window.frame):
@@ -368,7 +372,7 @@ def check_run(orca, window, trials, since, focused_on):
     progress message before the end, each brailled whole, and held on the
     display for Orca's flash time unless the run's next message comes."""
     shown, spoken = hear_run(orca, window, trials, since)
-    end = next(name for name in shown if name.startswith(f"{trials}回の試行"))
+    end = next(name for name in shown if name.startswith(f"{trials}かいの しこう"))
     assert len(shown) >= 2, f"a run of {trials} showed only {sorted(shown)}"
     late = []
     for name, at in shown.items():
@@ -405,10 +409,10 @@ class Window:
         controls = by_description(app)
         buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.start, self.exit = buttons["スタート"], buttons["終了"]
-        self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
-        self.first_bar = controls["表が10枚の棒グラフ"]
+        self.coins, self.trials = controls["こうかの まいすう"], controls["しこう かいすう"]
+        self.first_bar = controls["おもてが 10まいの ぼうぐらふ"]
         # Two heads of five coins: a row that a run of 40 changes often.
-        self.busy_bar = controls["表が2枚の棒グラフ"]
+        self.busy_bar = controls["おもてが 2まいの ぼうぐらふ"]
         self.frame = app.getChildAtIndex(0)
 
 
@@ -456,15 +460,16 @@ def main():
                         assert time.monotonic() < deadline, \
                             f"{held} not brailled whole: {orca.brailled(since)}"
                         time.sleep(0.05)
-                    # Orca speaks the selected text, then "selected".
+                    # Orca speaks the selected text, then that it is selected:
+                    # never a part of the number.
                     said = orca.spoken(since)
-                    cut = [said[i - 1] for i in range(1, len(said))
-                           if said[i].strip() == "selected" and said[i - 1].strip() != held]
+                    cut = [s for s in said if re.fullmatch(r"[0-9]+", s.strip())
+                           and s.strip() != held and held.startswith(s.strip())]
                     assert not cut, f"read short: {cut} of {said}"
 
             # Three runs of 5 coins and 40 trials, some 12 s each, so that
             # each has a progress message (about every 10 s) and its end.
-            runs = ((window.start, "スタート"), (window.busy_bar, "表が2枚"),
+            runs = ((window.start, "スタート"), (window.busy_bar, "おもてが 2まい"),
                     (window.trials, "試行回数"))
             for where, what in runs:
                 with step(orca, f"a run of 5 x 40 with the focus on {what}"):
@@ -486,12 +491,12 @@ def main():
                         assert len(numbers) <= 1, f"the box was read as the run went: {numbers}"
                     if where == window.busy_bar:
                         # Its reset at the start, and its count later on.
-                        told = [s for s in said if "表が2枚: " in s]
+                        told = [s for s in said if "おもてが 2まい " in s]
                         assert len(set(told)) >= 2, f"the focused bar was not followed: {said}"
                         last_bar = told
 
             with step(orca, "L on a bar says and brailles the last message again"):
-                focus(orca, window.first_bar, "表が10枚")
+                focus(orca, window.first_bar, "おもてが 10まい")
                 since = orca.mark()
                 key("l")
                 orca.wait_to_say(re.escape(end), since)
@@ -503,7 +508,7 @@ def main():
                     key("Down")
                     time.sleep(0.3)
                 key("Up")
-                orca.wait_to_say("表が", since)
+                orca.wait_to_say("おもてが", since)
                 time.sleep(2)
                 hints = [s for s in orca.spoken() if "スペースキー" in s]
                 assert len(hints) == 1, f"the hint was spoken {len(hints)} times: {hints}"
@@ -516,8 +521,8 @@ def main():
                 focus(orca, window.start, "スタート")
                 since = orca.mark()
                 key("Return")
-                orca.wait_to_say("試行はありません", since)
-                orca.wait_to_braille("試行はありません。", since)
+                orca.wait_to_say("しこうが ありません", since)
+                orca.wait_to_braille("しこうが ありません", since)
 
             # A count beyond 16 bits: the message box is read as it opens.
             with step(orca, "Return on スタート, a count beyond 16 bits"):
@@ -528,6 +533,7 @@ def main():
                 orca.wait_to_say("値が範囲を超えています", since)
             errors = orca.errors()
             assert not errors, "Orca logged errors:\n" + "\n".join(errors)
+            japanese_voice.check_spoken_by_espeak_ng(home)
             print(f"orca: ok, {end!r} and {last_bar[-1]!r}")
         finally:
             if program:

@@ -71,7 +71,7 @@ GAP = 0.030
 PERIOD = 0.025
 # Two semitones differ by 6 %.
 PITCH_TOLERANCE = 0.01
-PEAK_WORDS = "いちばん多いのは"
+PEAK_WORDS = "おもて "
 
 
 def note_hz(note):
@@ -239,7 +239,7 @@ class Clocks:
         """What Orca said since `since`, each at its time on the monotonic
         clock, the prefix for a notification taken off."""
         return [(at.timestamp() + self.offset,
-                 said.removeprefix("notification ").removesuffix("."))
+                 said.removeprefix(orca_e2e.NOTIFICATION).removesuffix("."))
                 for at, said in orca.spoken_at(since)]
 
 
@@ -253,8 +253,8 @@ def press(name):
 class Window:
     def __init__(self, app):
         controls = by_description(app)
-        self.bars = [controls[f"表が{k}枚の棒グラフ"] for k in range(11)]
-        self.coins, self.trials = controls["硬貨の枚数"], controls["試行回数"]
+        self.bars = [controls[f"おもてが {k}まいの ぼうぐらふ"] for k in range(11)]
+        self.coins, self.trials = controls["こうかの まいすう"], controls["しこう かいすう"]
         buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.start, self.exit = buttons["スタート"], buttons["終了"]
         self.frame = app.getChildAtIndex(0)
@@ -264,7 +264,7 @@ class Window:
         counts = []
         for k, bar in enumerate(self.bars):
             bar.clearCache()
-            m = re.match(rf"表が{k}枚: (\d+)回, ", bar.name)
+            m = re.match(rf"おもてが {k}まい (\d+)かい ", bar.name)
             assert m, bar.name
             value = bar.queryValue().currentValue
             assert int(m[1]) == value, (bar.name, value)
@@ -289,10 +289,10 @@ class Session:
         since = self.orca.mark()
         key("space")
         if trials == 0:
-            self.orca.wait_to_say("試行はありません", since)
+            self.orca.wait_to_say("しこうが ありません", since)
             return window.counts(), None
-        told = self.orca.wait_to_say(f"{trials}回の試行が終わりました。", since)
-        peak = told.removeprefix("notification ").removesuffix(".").split("。", 1)[1]
+        told = self.orca.wait_to_say(f"{trials}かいの しこうが おわりました ", since)
+        peak = told.removeprefix(orca_e2e.NOTIFICATION).removesuffix(".").split(" おわりました ", 1)[1]
         wait_for(lambda: sum(window.counts()) == trials, 30, f"the bars summing to {trials}")
         return window.counts(), peak
 
@@ -301,7 +301,7 @@ class Session:
 
     def first_said(self, words, since):
         """When Orca first said something beginning with `words`."""
-        self.orca.wait_to_say(f"^(notification )?{re.escape(words)}", since)
+        self.orca.wait_to_say(f"^({orca_e2e.NOTIFICATION})?{re.escape(words)}", since)
         return next(at for at, said in self.said(since) if said.startswith(words))
 
 
@@ -310,8 +310,8 @@ def check_peak_words(peak, counts):
     most = max(counts)
     rows = [k for k, c in enumerate(counts) if c == most]
     assert peak.startswith(PEAK_WORDS), peak
-    assert [int(r) for r in re.findall(r"(\d+)枚", peak)] == rows, (peak, counts)
-    assert f"{most}回です。" in peak, (peak, counts)
+    assert [int(r) for r in re.findall(r"(\d+)まい", peak)] == rows, (peak, counts)
+    assert peak.endswith(f" {most}かいです"), (peak, counts)
 
 
 def bar_rows(image):
@@ -476,7 +476,7 @@ def plays_nothing(session):
             recording = Recording(session.server)
             since = orca.mark()
             _, sent = press("space")
-            session.first_said("試行はありません", since)
+            session.first_said("しこうが ありません", since)
             time.sleep(max(0.0, sent + LEAD + 6 * SLOT - time.monotonic()))
             sounds = sounds_in(recording, *recording.stop())
             assert not sounds, f"Space before {before} played {sounds}"
@@ -500,7 +500,7 @@ def plays_nothing(session):
         assert text_of(window.trials).strip() != "10", "the run was over before Space"
         # The run ends once its last toss has been heard, and tells so at
         # once; a sweep kept for then would sound a lead later.
-        wait_for(lambda: any(n.startswith("10回の試行が終わりました。")
+        wait_for(lambda: any(n.startswith("10かいの しこうが おわりました ")
                              for n in notices(window.frame)), 30, "the run's end")
         ended = time.monotonic()
         time.sleep(LEAD + 6 * SLOT + 0.5)
@@ -508,7 +508,7 @@ def plays_nothing(session):
         later = [sound for sound in sounds if sound.start > ended + 0.15]
         assert not later, f"Space during the run played after its end: {later}"
         said = [s for _, s in session.said(since)]
-        assert not any(s.startswith((PEAK_WORDS, "試行はありません")) for s in said), said
+        assert not any(s.startswith((PEAK_WORDS, "しこうが ありません")) for s in said), said
 
 
 CASES = {f.__name__: f for f in (heard, stopped, plays_nothing)}

@@ -134,7 +134,7 @@ def main():
             stays_as_it_is(app, requests)
 
         controls = by_description(app)
-        trial_box = controls["試行回数"]
+        trial_box = controls["しこう かいすう"]
         trial_box.queryEditableText().setTextContents(str(TRIALS))
         assert text_of(trial_box) == str(TRIALS), text_of(trial_box)
         press(button(app, "スタート"))
@@ -146,7 +146,7 @@ def main():
         # The last trial's row is counted after its number is shown.
         deadline = time.monotonic() + 10
         while True:
-            counts = [by_description(app)[f"表が{k}枚の回数"].name for k in range(11)]
+            counts = [by_description(app)[f"おもてが {k}まいの かいすう"].name for k in range(11)]
             if sum(int(c) for c in counts) == TRIALS:
                 break
             assert time.monotonic() < deadline, counts

@@ -109,6 +109,7 @@ def deb(source_dir, build_dir, app_id, version, maintainer):
         assert f"Version: {version}\n" in changelog.stdout, changelog.stdout
         assert f"Maintainer: {maintainer}\n" in changelog.stdout, changelog.stdout
         os.remove(os.path.join(tree, "changelog"))
+        assert os.path.isfile(os.path.join(doc, "examples/open-jtalk-generic.conf"))
 
         for page in ("usr/share/man/man1/morvesta.1.gz", "usr/share/man/ja/man1/morvesta.1.gz"):
             assert os.path.isfile(os.path.join(tree, page)), page

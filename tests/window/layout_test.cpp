@@ -241,15 +241,19 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
     QAccessible::Role role;
   };
   const Case cases[] = {
-      {At<QLabel>(N::CountText, 4), "表が4枚の回数", QAccessible::StaticText},
-      {At<QLabel>(N::ProbBox, 4), "表が4枚の割合", QAccessible::StaticText},
-      {At<PictureBox>(N::CounterBar, 4), "表が4枚の棒グラフ", QAccessible::Chart},
-      {At<QLineEdit>(N::maisu), "硬貨の枚数", QAccessible::EditableText},
-      {At<QLineEdit>(N::AutoTrialNum), "試行回数", QAccessible::EditableText},
-      {At<ImageBox>(N::CoinPic, 0), "硬貨1", QAccessible::Graphic},
-      {At<ImageBox>(N::CoinPic, 9), "硬貨10", QAccessible::Graphic},
-      {At<QFrame>(N::Frame1), "操作", QAccessible::Grouping},
-      {At<QFrame>(N::Frame3), "集計", QAccessible::Grouping},
+      {At<QLabel>(N::CountText, 4), "おもてが 4まいの かいすう", QAccessible::StaticText},
+      {At<QLabel>(N::ProbBox, 4), "おもてが 4まいの わりあい", QAccessible::StaticText},
+      {At<PictureBox>(N::CounterBar, 4), "おもてが 4まいの ぼうぐらふ", QAccessible::Chart},
+      {At<QLineEdit>(N::maisu), "こうかの まいすう", QAccessible::EditableText},
+      {At<QLineEdit>(N::AutoTrialNum), "しこう かいすう", QAccessible::EditableText},
+      {At<QPushButton>(N::StartButton), "じっけんを はじめる", QAccessible::Button},
+      {At<QPushButton>(N::ExitButton), "しゅうりょう プログラムを おわる", QAccessible::Button},
+      {At<ImageBox>(N::CoinPic, 0), "こうか 1", QAccessible::Graphic},
+      {At<ImageBox>(N::CoinPic, 9), "こうか 10", QAccessible::Graphic},
+      {At<ImageBox>(N::CoinSample, 2), "くうはくの みほん", QAccessible::Graphic},
+      {At<QFrame>(N::Frame1), "そうさ", QAccessible::Grouping},
+      {At<QFrame>(N::Frame3), "しゅうけい", QAccessible::Grouping},
+      {At<QLabel>(N::Label1), "", QAccessible::StaticText},
   };
   for (const Case& test : cases) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(test.widget);
@@ -258,16 +262,26 @@ TEST_F(LayoutTest, ScreenReaderHearsRolesInJapanese) {
     EXPECT_EQ(a->role(), test.role) << test.description.toStdString();
   }
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&form)->role(), QAccessible::Window);
-  // Labels are read by their text, which an accessible name would hide.
+  // Labels are read by their text, which an accessible name would hide;
+  // the boxes and buttons by the labels that a sighted helper sees.
   for (QLabel* label : {At<QLabel>(N::CountText, 4), At<QLabel>(N::Label1)}) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
   }
+  const std::pair<QWidget*, QString> named[] = {
+      {At(N::maisu), "硬貨の枚数"},
+      {At(N::AutoTrialNum), "試行回数"},
+      {At(N::StartButton), "スタート"},
+      {At(N::ExitButton), "終了"},
+  };
+  for (const auto& [widget, name] : named) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
+  }
   EXPECT_EQ(QAccessible::queryAccessibleInterface(At<ImageBox>(N::CoinSample, 0))
                 ->text(QAccessible::Name),
-            "表");
+            "おもて");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(At<ImageBox>(N::CoinSample, 1))
                 ->text(QAccessible::Name),
-            "裏");
+            "うら");
 }
 
 }  // namespace

@@ -64,7 +64,10 @@ TEST_P(RunTest, ClickOnStartRunsAndShowsTheTally) {
   }
   const QString faces = QString::fromUtf8(run.faces);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(Spoken(At<ImageBox>(N::CoinPic, i)), i < faces.size() ? faces.mid(i, 1) : "なし")
+    const QString face = i < faces.size() ? faces.mid(i, 1) : QString();
+    EXPECT_EQ(Spoken(At<ImageBox>(N::CoinPic, i)), face == u"表"   ? "おもて"
+                                                   : face == u"裏" ? "うら"
+                                                                   : "なし")
         << i;
   }
 }

@@ -14,8 +14,8 @@
 #include "tests/window/form_fixture.h"
 #include "tests/window/told.h"
 #include "window/accessibility/announcer.h"
-#include "window/accessibility/bar_hint.h"
 #include "window/accessibility/run_narrator.h"
+#include "window/accessibility/spoken_words.h"
 
 namespace morvesta::testing {
 namespace {
@@ -33,18 +33,18 @@ TEST(RunOutcomeTest, TellsTheTrialsAndTheRowsWithTheMost) {
     const char* told;
   };
   const Case cases[] = {
-      {0, {}, "試行はありません。"},
-      {5, {0, 1, 4}, "5回の試行が終わりました。いちばん多いのは表が2枚で、4回です。"},
+      {0, {}, "しこうが ありません"},
+      {5, {0, 1, 4}, "5かいの しこうが おわりました おもて 2まいが いちばん おおく 4かいです"},
       {4,
        {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 2},
-       "4回の試行が終わりました。いちばん多いのは表が3枚と10枚で、それぞれ2回です。"},
+       "4かいの しこうが おわりました おもて 3まいと 10まいが いちばん おおく それぞれ 2かいです"},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(RunOutcome(test.done, test.tally), QString::fromUtf8(test.told));
   }
   // The peak alone, as a tally's shape is told apart from a run's end.
   const std::array<std::int16_t, 11> bell = {0, 1, 4, 11, 20, 25, 20, 11, 4, 1, 0};
-  EXPECT_EQ(TallyPeak(bell), QString::fromUtf8("いちばん多いのは表が5枚で、25回です。"));
+  EXPECT_EQ(TallyPeak(bell), QString::fromUtf8("おもて 5まいが いちばん おおく 25かいです"));
 }
 
 // A run's messages as a screen reader finds them: notifications in the
@@ -66,11 +66,12 @@ TEST_F(RunMessagesTest, EachRunEndsWithANotificationOfItsOwn) {
     if (sound.plays == 2) heardDuring = Description(start);
   };
   Start();
-  QTRY_COMPARE(Told(),
-               QStringList{"3回の試行が終わりました。いちばん多いのは表が1枚で、2回です。"});
-  EXPECT_EQ(heardDuring, "実験を始める");
-  EXPECT_EQ(Description(start), "実験を始める");
-  EXPECT_EQ(Description(exit), "プログラムを終わる");
+  QTRY_COMPARE(
+      Told(),
+      QStringList{"3かいの しこうが おわりました おもて 1まいが いちばん おおく 2かいです"});
+  EXPECT_EQ(heardDuring, "じっけんを はじめる");
+  EXPECT_EQ(Description(start), "じっけんを はじめる");
+  EXPECT_EQ(Description(exit), "しゅうりょう プログラムを おわる");
 
   // The next run's end is a notification of its own; the first still
   // reads as it was said.
@@ -78,9 +79,10 @@ TEST_F(RunMessagesTest, EachRunEndsWithANotificationOfItsOwn) {
   Type(At<QLineEdit>(N::AutoTrialNum), "abc");
   start->setFocus();
   Start();
-  QTRY_COMPARE(Told(), (QStringList{"3回の試行が終わりました。いちばん多いのは表が1枚で、2回です。",
-                                    "試行はありません。"}));
-  EXPECT_EQ(Description(start), "実験を始める");
+  QTRY_COMPARE(
+      Told(), (QStringList{"3かいの しこうが おわりました おもて 1まいが いちばん おおく 2かいです",
+                           "しこうが ありません"}));
+  EXPECT_EQ(Description(start), "じっけんを はじめる");
 }
 
 TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
@@ -90,18 +92,19 @@ TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
   narrator.Begin();
   QTRY_VERIFY(!Told().isEmpty());
   done = 41;
-  QTRY_COMPARE(Told().last(), "41回目");
+  QTRY_COMPARE(Told().last(), "41かいめ");
   // Every message before still says what it said when it was shown.
   const QStringList progress = Told();
-  EXPECT_EQ(progress.first(), "40回目");
+  EXPECT_EQ(progress.first(), "40かいめ");
   for (const QString& told : progress)
-    EXPECT_TRUE(told == "40回目" || told == "41回目") << told.toStdString();
+    EXPECT_TRUE(told == "40かいめ" || told == "41かいめ") << told.toStdString();
 
   const std::array<std::int16_t, 11> tally = {0, 0, 41};
   narrator.End(41, tally);
   EXPECT_EQ(
       Told(),
-      progress + QStringList{"41回の試行が終わりました。いちばん多いのは表が2枚で、41回です。"});
+      progress +
+          QStringList{"41かいの しこうが おわりました おもて 2まいが いちばん おおく 41かいです"});
   // Nothing more once the run is over: a clock of the narrator's pace
   // ticks twice and nothing is told meanwhile.
   QTimer clock;
@@ -110,7 +113,7 @@ TEST_F(RunMessagesTest, ProgressIsToldAtTheNarratorsPaceAndNeverOverwritten) {
   clock.start(100);
   QTRY_VERIFY(ticks >= 2);
   EXPECT_EQ(Told().size(), progress.size() + 1);
-  EXPECT_EQ(Description(At(N::StartButton)), "実験を始める");
+  EXPECT_EQ(Description(At(N::StartButton)), "じっけんを はじめる");
 }
 
 TEST_F(RunMessagesTest, EachMessageIsKeptAWhileAndTheLastUntilAnotherIsSaid) {
@@ -172,13 +175,11 @@ TEST_F(RunMessagesTest, DuringARunTheFocusedBarIsToldInTimeAndNoBarIsRenamed) {
     // Every bar reads as its row stands, told or not.
     for (int k : {0, 1}) {
       const auto index = static_cast<std::int16_t>(k);
-      EXPECT_EQ(reading(k), QStringLiteral("表が%1枚: %2回, %3")
-                                .arg(k)
-                                .arg(At<QLabel>(N::CountText, index)->text().trimmed(),
-                                     At<QLabel>(N::ProbBox, index)->text().trimmed()));
+      EXPECT_EQ(reading(k), BarReading(k, At<QLabel>(N::CountText, index)->text().trimmed(),
+                                       At<QLabel>(N::ProbBox, index)->text().trimmed()));
     }
     if (sound.plays == 10) {
-      Announcer(form).Say("メッセージ");
+      Announcer(form).Say("おしらせ");
       message = steady_clock::now();
     }
   };
@@ -188,7 +189,7 @@ TEST_F(RunMessagesTest, DuringARunTheFocusedBarIsToldInTimeAndNoBarIsRenamed) {
   while (form.running()) {
     const QStringList told = Told();
     for (qsizetype i = seen.size(); i < told.size(); ++i) {
-      if (told[i].startsWith("表が1枚")) {
+      if (told[i].startsWith(BarReading(1, u"", u"").section(' ', 0, 1))) {
         asides.push_back({told[i], reading(1), steady_clock::now()});
       }
     }
@@ -197,7 +198,7 @@ TEST_F(RunMessagesTest, DuringARunTheFocusedBarIsToldInTimeAndNoBarIsRenamed) {
   }
   // The reset at the start is told at once, and later changes in time.
   ASSERT_GE(asides.size(), 2u) << seen.join(" / ").toStdString();
-  EXPECT_EQ(asides.front().said, "表が1枚: 0回, 0.00");
+  EXPECT_EQ(asides.front().said, "おもてが 1まい 0かい わりあい 0てん0 0");
   for (std::size_t i = 1; i < asides.size(); ++i) {
     EXPECT_GE(asides[i].at - asides[i - 1].at, milliseconds(4900)) << i;
     EXPECT_EQ(asides[i].said, asides[i].reading) << "the latest, as it was then";
@@ -295,7 +296,7 @@ TEST_F(RunMessagesTest, LOnABarSaysTheLastMessageAgain) {
   const QStringList told = Told();
   ASSERT_GE(told.size(), 4);
   EXPECT_EQ(told[told.size() - 2], told[told.size() - 3]) << "L during the run";
-  EXPECT_TRUE(told.last().startsWith("3回の試行が終わりました")) << told.last().toStdString();
+  EXPECT_TRUE(told.last().startsWith("3かいの しこうが おわりました")) << told.last().toStdString();
   // Shift+L is someone else's.
   QTest::keyClick(bar, Qt::Key_L, Qt::ShiftModifier);
   EXPECT_EQ(Told().size(), told.size());
@@ -317,16 +318,16 @@ TEST_F(RunMessagesTest, TheBarsHintIsToldOnceAtTheFirstBar) {
   auto* bar = At<PictureBox>(N::CounterBar, 10);
   bar->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(Told(), QStringList{}) << "after the bar's own reading";
-  QTRY_COMPARE(Told(), QStringList{BarsHint()});
+  QTRY_COMPARE(Told(), QStringList{TallyHint()});
   for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End}) {
     QTest::keyClick(QApplication::focusWidget(), key);
   }
   At(N::StartButton)->setFocus();
   bar->setFocus();
   QTest::qWait(50);
-  EXPECT_EQ(Told(), QStringList{BarsHint()});
+  EXPECT_EQ(Told(), QStringList{TallyHint()});
   for (int k = 0; k <= 10; ++k) {
-    EXPECT_FALSE(Description(At(N::CounterBar, k)).contains(BarsHint())) << k;
+    EXPECT_FALSE(Description(At(N::CounterBar, k)).contains(TallyHint())) << k;
   }
 }
 
@@ -338,10 +339,12 @@ TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
     int value;
   };
   const Read reads[] = {
-      {"表が0枚: 0回, 0.00", 0}, {"表が1枚: 0回, 0.00", 0},  {"表が2枚: 0回, 0.00", 0},
-      {"表が3枚: 0回, 0.00", 0}, {"表が4枚: 2回, 0.29", 2},  {"表が5枚: 0回, 0.00", 0},
-      {"表が6枚: 4回, 0.57", 4}, {"表が7枚: 1回, 0.14", 1},  {"表が8枚: 0回, 0.00", 0},
-      {"表が9枚: 0回, 0.00", 0}, {"表が10枚: 0回, 0.00", 0},
+      {"おもてが 0まい 0かい わりあい 0てん0 0", 0},  {"おもてが 1まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 2まい 0かい わりあい 0てん0 0", 0},  {"おもてが 3まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 4まい 2かい わりあい 0てん2 9", 2},  {"おもてが 5まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 6まい 4かい わりあい 0てん5 7", 4},  {"おもてが 7まい 1かい わりあい 0てん1 4", 1},
+      {"おもてが 8まい 0かい わりあい 0てん0 0", 0},  {"おもてが 9まい 0かい わりあい 0てん0 0", 0},
+      {"おもてが 10まい 0かい わりあい 0てん0 0", 0},
   };
   for (int k = 0; k <= 10; ++k) {
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(At(N::CounterBar, k));
@@ -354,7 +357,7 @@ TEST_F(FormTest, EachBarIsReadWithItsRowCountAndShare) {
   Type(At<QLineEdit>(N::AutoTrialNum), "0");
   StartAndWait();
   EXPECT_EQ(QAccessible::queryAccessibleInterface(At(N::CounterBar, 4))->text(QAccessible::Name),
-            "表が4枚: 0回, 0.00");
+            "おもてが 4まい 0かい わりあい 0てん0 0");
 }
 
 TEST_F(FormTest, DuringARunTheBoxesTakeNoWritesAndLookTheSame) {

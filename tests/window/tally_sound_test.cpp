@@ -13,7 +13,7 @@
 #include "tests/window/told.h"
 #include "window/accessibility/announcer.h"
 #include "window/accessibility/bar_hint.h"
-#include "window/accessibility/run_narrator.h"
+#include "window/accessibility/spoken_words.h"
 
 namespace morvesta::testing {
 namespace {
@@ -101,8 +101,8 @@ TEST_F(TallySoundTest, WithNothingTalliedNothingPlaysAndThatIsSaid) {
   QTest::keyClick(Bar(3), Qt::Key_Space);
   EXPECT_EQ(sweep.plays, 0);
   EXPECT_EQ(form.mode(), Mode::kIdle);
-  EXPECT_EQ(Told(), (QStringList{"試行はありません。", "試行はありません。", BarsHint(),
-                                 "試行はありません。"}));
+  EXPECT_EQ(Told(), (QStringList{"しこうが ありません", "しこうが ありません", TallyHint(),
+                                 "しこうが ありません"}));
 }
 
 // Each way of silencing a sweep: at once, with nothing said and no bar

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "window/accessibility/spoken_words.h"
+
 namespace morvesta {
 namespace {
 
@@ -100,10 +102,6 @@ QList<const Notice*> Announcer::notices() const {
     kept.append(notice);
   }
   return kept;
-}
-
-QString NothingToRepeat() {
-  return QStringLiteral("おしらせは まだ ありません。");
 }
 
 }  // namespace morvesta

@@ -100,7 +100,4 @@ class Announcer final {
   const std::chrono::milliseconds keep_;
 };
 
-// What Repeat says when the window has said nothing yet.
-QString NothingToRepeat();
-
 }  // namespace morvesta

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "window/accessibility/spoken_words.h"
 #include "window/picture_box.h"
 
 namespace morvesta {
@@ -17,17 +18,12 @@ BarHint::BarHint(QWidget& window, const std::array<PictureBox*, kTallyRows>& bar
     // After the bar's own reading has gone out with the focus: told before
     // it, the hint's flash on the braille display would give way to the
     // bar's line at once.
-    QTimer::singleShot(0, this, [this] { announcer_.Say(BarsHint()); });
+    QTimer::singleShot(0, this, [this] { announcer_.Say(TallyHint()); });
   });
 }
 
 BarHint::~BarHint() {
   disconnect(focus_);
-}
-
-QString BarsHint() {
-  return QStringLiteral(
-      "スペースキーで分布を音で聞けます。Lキーで最後のお知らせをもう一度聞けます。");
 }
 
 }  // namespace morvesta

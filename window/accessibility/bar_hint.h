@@ -29,7 +29,4 @@ class BarHint final : public QObject {
   bool told_ = false;
 };
 
-// What the bars' hint says.
-QString BarsHint();
-
 }  // namespace morvesta

@@ -42,11 +42,4 @@ class RunNarrator final : public QObject {
   Announcer announcer_;
 };
 
-// What is told at the end of a run: the trials done and the row, or rows,
-// with the most of them.
-QString RunOutcome(int trialsDone, std::span<const std::int16_t> tally);
-// The row, or rows, with the most trials, in the words of a run's end; for
-// whatever else tells the shape of a tally. `tally` holds a trial.
-QString TallyPeak(std::span<const std::int16_t> tally);
-
 }  // namespace morvesta

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 
+#include "window/accessibility/spoken_words.h"
+
 namespace morvesta {
 
 TallyReadings::TallyReadings(const FormWidgets& widgets, std::chrono::milliseconds every,
@@ -55,8 +57,7 @@ void TallyReadings::Read(int row) {
   const auto index = static_cast<std::int16_t>(row);
   const QString count = widgets_.At<QLabel>({ControlName::CountText, index})->text().trimmed();
   const QString share = widgets_.At<QLabel>({ControlName::ProbBox, index})->text().trimmed();
-  Bar(row)->SetReading(QStringLiteral("表が%1枚: %2回, %3").arg(row).arg(count, share),
-                       count.toInt());
+  Bar(row)->SetReading(BarReading(row, count, share), count.toInt());
 }
 
 void TallyReadings::TellInTime() {

@@ -1,7 +1,7 @@
 // Gives each bar box what a screen reader hears of it: its row, the row's
-// count and its share, as the row's labels show them ("表が6枚: 4回, 0.80"),
-// kept current as the labels change, and read from the box whenever a
-// screen reader asks (widget_roles.cpp says why nothing is sent with it).
+// count and its share, as the row's labels show them (spoken_words.h has the
+// words), kept current as the labels change, and read from the box whenever
+// a screen reader asks (widget_roles.cpp says why nothing is sent with it).
 //
 // While a run lasts, the bar with the focus is told as it changes, as an
 // aside of the window's messages (announcer.h): at most once every

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "window/accessibility/run_narrator.h"
+#include "window/accessibility/spoken_words.h"
 #include "window/picture_box.h"
 
 namespace morvesta {

@@ -1,0 +1,60 @@
+// Every word that a screen reader is told and that the window does not
+// show: the run's messages, the tally's peak, the bars' readings and hint,
+// and the controls' descriptions, each with its numbers filled in. The
+// labels, the buttons' texts, the title and the message box are seen, and
+// are told as they are seen.
+//
+// The Japanese voice that Debian ships, espeak-ng's, reads kana but names
+// each kanji in English, so the words are written in kana, with a space
+// between words where that helps it. Numbers stay digits, since a braille
+// display shows kana as cells it cannot read but digits as digits. No
+// punctuation is used: with a screen reader's usual setting, the speech
+// server reads out "。", "、", ":" and "," by name, and a space parts the
+// words as well.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <span>
+
+#include "assets/coin_picture.h"
+#include "platform/controls.h"
+
+namespace morvesta {
+
+// How far a run has come: the trial it is at.
+QString RunProgress(int trial);
+
+// What is told at the end of a run: the trials done and the row, or rows,
+// with the most of them.
+QString RunOutcome(int trialsDone, std::span<const std::int16_t> tally);
+
+// The row, or rows, with the most trials, in the words of a run's end; for
+// whatever else tells the shape of a tally. `tally` holds a trial.
+QString TallyPeak(std::span<const std::int16_t> tally);
+
+// A bar as its row's labels show it: the row, its `count` and its `share`,
+// both texts as the labels hold them.
+QString BarReading(int row, QStringView count, QStringView share);
+
+// A share as the label shows it ("0.80"), in words that are heard as a
+// decimal: the whole part, the word for the point, then each digit after it
+// on its own.
+QString SpokenShare(QStringView share);
+
+// What a coin box showing `picture` is read as: the face, or none.
+QString CoinReading(CoinPicture picture);
+
+// How the bars are heard, and the key that says the last message again;
+// told when a bar first has the focus.
+QString TallyHint();
+
+// What the key that says the last message again says when there is none.
+QString NothingToRepeat();
+
+// What a screen reader is told of `control`'s role; empty for a control
+// whose visible text says it all.
+QString AccessibleDescription(ControlRef control);
+
+}  // namespace morvesta
