@@ -16,6 +16,7 @@
 #include "window/accessibility/announcer.h"
 #include "window/accessibility/run_narrator.h"
 #include "window/accessibility/spoken_words.h"
+#include "window/accessibility/widget_roles.h"
 
 namespace morvesta::testing {
 namespace {
@@ -303,6 +304,7 @@ TEST_F(RunMessagesTest, LOnABarSaysTheLastMessageAgain) {
 }
 
 TEST(NothingToRepeatTest, AWindowThatHasSaidNothingSaysSo) {
+  InstallAccessibility();
   QWidget window;
   window.show();
   QApplication::setActiveWindow(&window);
