@@ -505,6 +505,20 @@ TEST_P(BrokenFileTest, DecodesToNothingAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(BrokenFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The fuzz target replays each of them; one added above, or written
+// otherwise by another libsndfile, is to be written there too.
+TEST_F(SoundFileTest, TheFuzzTargetReplaysEveryBrokenFile) {
+  const fs::path committed = fs::path(MORVESTA_SOURCE_DIR) / "fuzz" / "regressions" / "sound_file";
+  WriteFuzzInputs(dir);
+  for (const BrokenFile& file : BrokenFiles()) {
+    const std::string name = FuzzInputName(file);
+    EXPECT_TRUE(fs::is_regular_file(committed / name) &&
+                ReadBytes(committed / name) == ReadBytes(dir / name))
+        << (committed / name).string() << " is missing or differs; write them anew with "
+        << MORVESTA_BINARY_DIR << "/tests/sound/write_fuzz_inputs " << committed.string();
+  }
+}
+
 TEST_F(SoundFileTest, CacheReadsAgainOnlyWhenSizeOrTimeChanges) {
   const fs::path file = dir / "lighter.wav";
   SoundCache cache;
