@@ -2,7 +2,8 @@
 // screen for linuxfb, a platform name mistyped) is a setting to fix, not a
 // crash: Qt says why, and the program ends with status 1 instead of
 // aborting, which would leave a core dump and a desktop's crash report
-// behind.
+// behind. Where Qt found no display, a line of the program's own follows
+// Qt's and says how to give it one.
 #pragma once
 
 namespace morvesta {

@@ -29,11 +29,30 @@ std::vector<fs::path> StandardSoundFolders() {
   return folders;
 }
 
+namespace {
+
+// The current folder's file by its full path, as the lines about it name
+// it: "./lighter.wav" tells someone who started the program from the menu
+// nothing. Only "." is dropped; a ".." is left, since it may lead out of a
+// link to another folder than its text says.
+fs::path Absolute(const fs::path& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return path;
+  fs::path plain;
+  for (const fs::path& part : absolute) {
+    if (part != ".") plain /= part;
+  }
+  return plain;
+}
+
+}  // namespace
+
 std::optional<fs::path> FindSoundFile(const std::vector<fs::path>& folders, std::string_view name,
                                       SoundFileProblem* why) {
   std::optional<SoundFileProblem> first;  // an entry there that cannot be used
   for (const fs::path& folder : folders) {
-    fs::path candidate = folder / name;
+    fs::path candidate = Absolute(folder / name);
     std::error_code error;
     const fs::file_status status = fs::status(candidate, error);
     if (fs::is_regular_file(status)) return candidate;

@@ -19,10 +19,11 @@ inline constexpr std::string_view kTossSoundName = "lighter.wav";
 // then as configured).
 std::vector<std::filesystem::path> StandardSoundFolders();
 
-// The first folder whose `name` exists as a regular file (or a link to
-// one); nothing when none has it, and then `why` (if given) says why: the
-// first entry of that name that is there but cannot be used, or else that
-// none of the folders, named as absolute paths, has it.
+// The file `name` by its absolute path in the first folder where it exists
+// as a regular file (or a link to one); nothing when none has it, and then
+// `why` (if given) says why: the first entry of that name that is there but
+// cannot be used, or else that none of the folders, named as absolute
+// paths, has it.
 std::optional<std::filesystem::path> FindSoundFile(
     const std::vector<std::filesystem::path>& folders, std::string_view name,
     SoundFileProblem* why = nullptr);

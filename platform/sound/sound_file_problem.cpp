@@ -52,9 +52,12 @@ std::string Mebibytes(std::uint64_t bytes) {
   return text + " MiB";
 }
 
-std::string Kind(std::filesystem::file_type type) {
+}  // namespace
+
+std::string FileKindName(std::filesystem::file_type type) {
   using T = std::filesystem::file_type;
   switch (type) {
+    case T::regular: return "a regular file";
     case T::directory: return "a folder";
     case T::fifo: return "a named pipe";
     case T::socket: return "a socket";
@@ -63,6 +66,8 @@ std::string Kind(std::filesystem::file_type type) {
     default: return "something else";
   }
 }
+
+namespace {
 
 std::string Folders(const std::vector<std::filesystem::path>& folders) {
   std::string list;
@@ -79,7 +84,7 @@ std::string Why(const SoundFileProblem& p) {
     case SoundFileFault::kNotFound: return "no " + file + " in " + Folders(p.folders);
     case SoundFileFault::kNotReadable: return "cannot read " + file + ": " + p.detail;
     case SoundFileFault::kNotRegularFile:
-      return file + " is not a regular file but " + Kind(p.type);
+      return file + " is not a regular file but " + FileKindName(p.type);
     case SoundFileFault::kTooLarge:
       return file + " is too long to play: its samples would take " + Mebibytes(p.decodedBytes) +
              " decoded, more than the " + Mebibytes(kMaxDecodedBytes) + " Morvesta holds";

@@ -49,4 +49,8 @@ struct SoundFileProblem {
 // tried, the reason, and that the built-in sound plays instead.
 std::string Describe(const SoundFileProblem& problem);
 
+// What a file of that type is, as the lines for the user call it: "a
+// folder", "a named pipe".
+std::string FileKindName(std::filesystem::file_type type);
+
 }  // namespace morvesta

@@ -1,7 +1,8 @@
 """The built program on the Qt platforms that Debian 12's Qt ships: on each
 that needs no screen of its own it starts, draws its whole window and runs
 until SIGTERM, which ends it with status 0; where a platform cannot start
-or cannot show the window, Qt's own message says why and the status is 1.
+or cannot show the window, Qt's own message says why and the status is 1,
+and where Qt found no display, the program's own last line says what to do.
 Usage: platforms_e2e.py BINARY CASE, inside the display CASE wants:
 with-xvfb.sh for xcb and offscreen_beside_x11, with-wayland.sh for wayland."""
 
@@ -25,6 +26,11 @@ WHOLE_WINDOW_DRAWN = "Drawing QRegion(0,0 664x312) of "
 
 NO_PLATFORM = ("This application failed to start because no Qt platform plugin could be "
                "initialized.")
+# After Qt's lines, where the platform found no display to connect to: not
+# the reinstall that Qt suggests, but a display.
+NO_DISPLAY = ("morvesta: no display to open the window on; start Morvesta from a desktop "
+              "session, or set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a display that is "
+              "running")
 
 
 @dataclass
@@ -33,6 +39,7 @@ class Case:
     args: tuple = ()
     env: tuple = ()           # (name, value) pairs; a value of None unsets it
     says: tuple = ()          # Qt's lines on a platform that cannot start
+    no_display: bool = False  # and then the program's NO_DISPLAY line, last
 
 
 NO_DISPLAYS = (("DISPLAY", None), ("WAYLAND_DISPLAY", None))
@@ -50,10 +57,22 @@ CASES = {
     "wayland": Case("wayland", env=(("DISPLAY", None),)),
     "xcb_without_display": Case(
         "xcb", env=NO_DISPLAYS,
-        says=("qt.qpa.xcb: could not connect to display", NO_PLATFORM)),
+        says=("qt.qpa.xcb: could not connect to display", NO_PLATFORM), no_display=True),
+    # A display named that is gone, as after the X session of an ssh -X
+    # login ended; and Qt's default platform, as the menu starts it.
+    "xcb_with_display_gone": Case(
+        "xcb", env=(("DISPLAY", ":4242"), ("WAYLAND_DISPLAY", None)),
+        says=("qt.qpa.xcb: could not connect to display :4242", NO_PLATFORM), no_display=True),
+    "default_without_display": Case(
+        env=NO_DISPLAYS + (("XDG_SESSION_TYPE", None),),
+        says=("could not connect to display", NO_PLATFORM), no_display=True),
     "wayland_without_compositor": Case(
         "wayland", env=(("DISPLAY", None), ("WAYLAND_DISPLAY", "morvesta-nobody-here")),
-        says=("Failed to create wl_display", NO_PLATFORM)),
+        says=("Failed to create wl_display", NO_PLATFORM), no_display=True),
+    # A setting mistyped is not a missing display.
+    "mistyped_platform": Case(
+        "xbc", env=NO_DISPLAYS,
+        says=('Could not find the Qt platform plugin "xbc"', NO_PLATFORM)),
     # Qt starts these, and fails only once the window is to be made.
     "linuxfb_without_framebuffer": Case(
         "linuxfb:fb=/dev/morvesta-no-framebuffer", env=NO_DISPLAYS,
@@ -103,6 +122,11 @@ def main():
                     "the program neither started nor ended"
                 for line in case.says:
                     assert line in said(), f"Qt did not say {line!r}:\n{said()}"
+                if case.no_display:
+                    assert said().rstrip("\n").endswith("\n" + NO_DISPLAY), \
+                        f"the last line is not the program's own:\n{said()}"
+                else:
+                    assert "morvesta: no display" not in said(), said()
                 assert process.returncode == 1, \
                     f"it ended with {process.returncode}:\n{said()[-3000:]}"
             else:

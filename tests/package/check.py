@@ -50,21 +50,59 @@ def metainfo(path, app_id, version):
     assert root.find("provides").findtext("binary") == "morvesta"
 
 
+# The English page's glosses of the window's Japanese labels: all that is
+# left of each label where Japanese cannot be shown.
+GLOSSES = {"硬貨の枚数": "number of coins", "試行回数": "number of trials", "スタート": "Start",
+           "終了": "Exit"}
+
+
+def ja_locale_dir(parent):
+    """A folder with ja_JP.UTF-8 made in it, for LOCPATH: the machine's own
+    locales are left as they are."""
+    made = run("localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(parent, "ja_JP.UTF-8"))
+    # localedef warns of the locale's own quirks and exits 1 on warnings.
+    assert os.path.isdir(os.path.join(parent, "ja_JP.UTF-8")), made.stdout + made.stderr
+    return parent
+
+
 def manual(man_dir, version, data_dir):
     pages = {"en": os.path.join(man_dir, "morvesta.1"), "ja": os.path.join(man_dir, "ja", "morvesta.1")}
     sections = {"en": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS"],
                 "ja": ["名前", "書式", "説明", "オプション", "ファイル", "終了ステータス"]}
-    for lang, page in pages.items():
-        # As lintian reads a page, and with groff's warnings all on.
-        env = {"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8", "MANWIDTH": "80"}
-        result = run("man", "--warnings=w", "-E", "UTF-8", "-l", "-Tutf8", page, env=env)
-        assert result.returncode == 0 and not result.stderr, (page, result.stderr)
-        text = re.sub(r".\x08", "", result.stdout)
-        for heading in sections[lang]:
-            assert re.search(rf"^{heading}$", text, re.M), (page, heading)
-        for fact in ("lighter.wav", data_dir, "-platform", "Morvesta " + version, "SIGTERM"):
-            assert fact in text, (page, fact)
-        whatis = run("lexgrog", page, env=env)
+    # As a reader's man renders each page, for the locales it is read in:
+    # the English page in C too, where groff cannot show Japanese; a
+    # Japanese reader has a UTF-8 locale.
+    renders = [("en", "C"), ("en", "C.UTF-8"), ("en", "ja_JP.UTF-8"), ("ja", "C.UTF-8"),
+               ("ja", "ja_JP.UTF-8")]
+    with tempfile.TemporaryDirectory() as locales:
+        ja_locale_dir(locales)
+        for lang, locale in renders:
+            page = pages[lang]
+            where = (page, locale)
+            env = {"PATH": os.environ["PATH"], "LC_ALL": locale, "LOCPATH": locales,
+                   "MANWIDTH": "80"}
+            # With groff's warnings all on, as lintian reads a page.
+            result = run("man", "--warnings=w", "-l", page, env=env)
+            assert result.returncode == 0 and not result.stderr, (where, result.stderr)
+            text = re.sub(r".\x08", "", result.stdout)
+            shows_japanese = locale.endswith("UTF-8")
+            if shows_japanese:
+                assert "試行回数" in text, (where, "no Japanese shown")
+            for heading in sections[lang]:
+                assert re.search(rf"^{heading}$", text, re.M), (where, heading)
+            # A body of a tagged paragraph right after a blank line is one
+            # whose heading came out empty.
+            empty = re.search(r"^\n( {14}\S.*)$", text, re.M)
+            assert not empty, (where, "a heading is empty before", empty and empty.group(1))
+            for fact in ("lighter.wav", data_dir, "-platform", "Morvesta " + version, "SIGTERM"):
+                assert fact in text, (where, fact)
+            if lang == "en":
+                lines = {line.strip() for line in text.splitlines()}
+                for label, gloss in GLOSSES.items():
+                    tag = f"{label} ({gloss})" if shows_japanese else f"({gloss})"
+                    assert tag in lines, (where, tag)
+    for page in pages.values():
+        whatis = run("lexgrog", page, env={"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"})
         assert whatis.returncode == 0 and '"morvesta - ' in whatis.stdout, whatis.stdout
 
 

@@ -66,6 +66,7 @@ class ServerFailureTest : public ::testing::Test {
 // it could not be had, once however many tosses meet it.
 TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingWhereItLooked) {
   const std::string socket = (dir / "nobody-listens").string();
+  const std::string file = (dir / "lighter.wav").string();
   const struct {
     const char* name;
     std::optional<std::string> server;
@@ -77,6 +78,14 @@ TEST_F(ServerFailureTest, NoServerWaitsTheSoundsLengthInSilenceSayingWhereItLook
       {"a port nobody listens on", "tcp:127.0.0.1:9",
        "morvesta: no sound server answers at tcp:127.0.0.1:9: Connection refused; tosses go on "
        "in silence\n"},
+      // A typing mistake that names another file: what is there, not
+      // the library's "Connection refused".
+      {"a regular file", "unix:" + file,
+       "morvesta: no sound server answers at unix:" + file + ": " + file +
+           " is not a socket but a regular file; tosses go on in silence\n"},
+      {"a folder, named by its path alone", dir.string(),
+       "morvesta: no sound server answers at " + dir.string() + ": " + dir.string() +
+           " is not a socket but a folder; tosses go on in silence\n"},
       {"none given, and none at the default", std::nullopt,
        "morvesta: no sound server answers at the default addresses, the last "
        "/var/run/pulse/native: Connection refused; tosses go on in silence\n"},

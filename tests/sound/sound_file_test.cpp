@@ -1,9 +1,12 @@
 // Reading the toss sound: where it is found, which files decode and which
 // are refused and why, what a user is told of it, how much memory a decode
 // may take, when the cache reads again, and the committed file itself.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -115,15 +119,86 @@ TEST_F(SoundFileTest, LookUpSaysWhyNoneOfTheFoldersGaveAFile) {
                        "/lighter.wav: No such file or directory; the built-in sound plays instead");
 }
 
+// Started from the menu, the current folder is the home folder, and a line
+// that named "./lighter.wav" would not say which file it meant.
+TEST_F(SoundFileTest, TheCurrentFoldersFileIsNamedByItsFullPath) {
+  ScopedEnv noServer("PULSE_SERVER", "unix:" + (dir / "nobody-listens").string());
+  struct InDir {
+    explicit InDir(const fs::path& to) { fs::current_path(to); }
+    ~InDir() { fs::current_path(before); }
+    fs::path before = fs::current_path();
+  } inDir(dir);
+  const std::string file = (fs::current_path() / "lighter.wav").string();
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string says;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(file); },
+       file + " is not a regular file but a folder"},
+      {"a link to nothing", [&] { fs::create_symlink("gone.wav", file); },
+       "cannot read " + file + ": No such file or directory"},
+      {"a WAV cut off", [&] { WriteBytes(file, BrokenFiles()[1].make(dir)); },
+       file + " is not a WAV file Morvesta can read: its sound data is cut off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    c.make();
+    PlainLoop loop;
+    TossSound sound = loop.Sound({"."});
+    StderrCapture stderrText;
+    loop.Toss(sound);
+    EXPECT_NE(
+        stderrText.Text().find("morvesta: " + c.says + "; the built-in sound plays instead\n"),
+        std::string::npos)
+        << stderrText.Text();
+  }
+}
+
+// Root reads any file, and CI runs as root: there the file is opened by a
+// child that has given up root for nobody.
+std::string DescribedDecode(const fs::path& file) {
+  const auto describe = [&file] {
+    SoundFileProblem why;
+    return DecodeWav(file, &why) ? std::string("decoded") : Describe(why);
+  };
+  if (geteuid() != 0) return describe();
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    const std::string text = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0
+                                 ? describe()
+                                 : std::string("could not become nobody");
+    const bool written =
+        write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
 TEST_F(SoundFileTest, UnreadableFileSaysTheSystemsReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   const fs::path file = dir / "lighter.wav";
   WriteWav(file, Tone(100, 0.5));
+  // The folder open to all, so that only the file's own bits refuse it.
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(file, fs::perms::none);
-  SoundFileProblem why;
-  EXPECT_FALSE(DecodeWav(file, &why));
-  EXPECT_EQ(Describe(why), "cannot read " + file.string() +
-                               ": Permission denied; the built-in sound plays instead");
+  EXPECT_EQ(DescribedDecode(file), "cannot read " + file.string() +
+                                       ": Permission denied; the built-in sound plays instead");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
+  EXPECT_EQ(DescribedDecode(file), "decoded");
 }
 
 // What each reason reads as, whoever found it.
@@ -429,6 +504,20 @@ TEST_P(BrokenFileTest, DecodesToNothingAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(BrokenFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzz target replays each of them; one added above, or written
+// otherwise by another libsndfile, is to be written there too.
+TEST_F(SoundFileTest, TheFuzzTargetReplaysEveryBrokenFile) {
+  const fs::path committed = fs::path(MORVESTA_SOURCE_DIR) / "fuzz" / "regressions" / "sound_file";
+  WriteFuzzInputs(dir);
+  for (const BrokenFile& file : BrokenFiles()) {
+    const std::string name = FuzzInputName(file);
+    EXPECT_TRUE(fs::is_regular_file(committed / name) &&
+                ReadBytes(committed / name) == ReadBytes(dir / name))
+        << (committed / name).string() << " is missing or differs; write them anew with "
+        << MORVESTA_BINARY_DIR << "/tests/sound/write_fuzz_inputs " << committed.string();
+  }
+}
 
 TEST_F(SoundFileTest, CacheReadsAgainOnlyWhenSizeOrTimeChanges) {
   const fs::path file = dir / "lighter.wav";

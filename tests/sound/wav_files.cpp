@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,28 @@ const std::vector<BrokenFile>& BrokenFiles() {
        "'fmt ' chunk\"; the built-in sound plays instead"},
   };
   return files;
+}
+
+std::string FuzzInputName(const BrokenFile& file) {
+  std::string name;
+  for (const char* c = file.name; *c; ++c) {
+    if (std::isupper(static_cast<unsigned char>(*c))) {
+      if (!name.empty()) name += '-';
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    } else {
+      name += *c;
+    }
+  }
+  return name;
+}
+
+void WriteFuzzInputs(const std::filesystem::path& folder) {
+  const fs::path scratch = folder / ".scratch";
+  fs::create_directories(scratch);
+  for (const BrokenFile& file : BrokenFiles()) {
+    WriteBytes(folder / FuzzInputName(file), file.make(scratch).substr(0, kFuzzedBytes));
+  }
+  fs::remove_all(scratch);
 }
 
 std::filesystem::path CommittedSound() {

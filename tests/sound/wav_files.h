@@ -46,6 +46,13 @@ inline void PrintTo(const BrokenFile& file, std::ostream* out) {
   *out << file.name;
 }
 
+// The broken files as the sound file's fuzz target replays them, each under
+// its name in lower case with hyphens ("header-only"): its first
+// kFuzzedBytes, the most the target is fuzzed with.
+inline constexpr std::size_t kFuzzedBytes = 4096;
+std::string FuzzInputName(const BrokenFile& file);
+void WriteFuzzInputs(const std::filesystem::path& folder);
+
 // The committed toss sound, in the source tree.
 std::filesystem::path CommittedSound();
 
