@@ -502,6 +502,13 @@ def main():
                 orca.wait_to_say(re.escape(end), since)
                 orca.wait_to_braille(end, since)
 
+            with step(orca, "Orca's own command that reads the status bar finds it there"):
+                since = orca.mark()
+                # Orca+KP_Enter twice, in Orca's desktop layout.
+                desktop.run("xdotool", "key", "--clearmodifiers", "--delay", "100",
+                            "Insert+KP_Enter", "Insert+KP_Enter")
+                orca.wait_to_say(re.escape(end), since)
+
             with step(orca, "the bars' hint, told once only, across five arrow moves"):
                 since = orca.mark()
                 for _ in range(5):
