@@ -31,6 +31,7 @@ constexpr int kBlankSample = 2;
 
 void Experiment::Run(RunEnded ended) {
   ended_ = std::move(ended);
+  tossed_ = 0;
   run_ = Trials();
   Resume();
 }
@@ -95,6 +96,7 @@ void Experiment::TossCoins() {
     window_.Refresh(CoinPic(i));
   }
   const std::int16_t coinCount = ReadCoinCount();
+  tossed_ = coinCount;
   for (int i = 0; i < coinCount; ++i) {
     const float u = random_.Next();
     const std::int16_t face = RoundTo16(Floor(u * 2.0f));

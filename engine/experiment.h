@@ -34,9 +34,9 @@ class Experiment {
   void TossCoins();
   void RecordTrial();
 
-  // The coins that a toss tosses, as the coin box reads now: 1 to 10.
-  // Throws OverflowError as a toss would.
-  std::int16_t ReadCoinCount();
+  // How many coins the last toss of the run tossed: 1 to 10, or 0 while
+  // the run has tossed none.
+  std::int16_t CoinsTossed() const { return tossed_; }
 
   // The state, read and written directly by the procedures above and shown
   // as it stands by the window. Each array has one slot more than the
@@ -47,6 +47,10 @@ class Experiment {
   std::int16_t TrialsPlanned = 0;
 
  private:
+  // The coins that a toss tosses, as the coin box reads now: 1 to 10.
+  // Throws OverflowError as a toss would.
+  std::int16_t ReadCoinCount();
+
   RunCoroutine Trials();
   // Waits, inside Trials, for the sound that the last TossCoins started.
   auto SoundHeard();
@@ -57,6 +61,7 @@ class Experiment {
   UniformRandom& random_;
   RunCoroutine run_;
   RunEnded ended_;
+  std::int16_t tossed_ = 0;
   bool heard_ = false;    // the last toss's sound has ended
   bool waiting_ = false;  // and Trials waits for it
 };

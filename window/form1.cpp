@@ -6,7 +6,7 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "assets/coin_pictures.h"
+#include "assets/picture_resources.h"
 #include "window/accessibility/spoken_words.h"
 #include "window/accessibility/widget_roles.h"
 #include "window/fonts.h"
@@ -76,11 +76,11 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       widgets_(Build(*this)),
       guard_(widgets_.At<QPushButton>({ControlName::ExitButton}), widgets_.All<QLineEdit>()),
-      ops_(widgets_, sound, guard_),
+      ops_(widgets_, sound, guard_, [this] { return running(); }),
       experiment_(ops_, random_),
       narrator_(
           *this, [this] { return experiment_.TrialsDone; }, kProgressEvery),
-      tally_(*this, Bars(widgets_), sweep),
+      tally_(*this, Bars(widgets_), sweep, [this] { state_.SweepHeard(); }),
       state_({experiment_, guard_, narrator_, ops_, sound, tally_}),
       barKeys_(
           Bars(widgets_), [this] { state_.SpaceOnBar(); }, [this] { state_.Silence(); },

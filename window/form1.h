@@ -13,11 +13,11 @@
 #include "window/accessibility/bar_hint.h"
 #include "window/accessibility/bar_keys.h"
 #include "window/accessibility/run_narrator.h"
-#include "window/accessibility/tally_sounding.h"
 #include "window/form_builder.h"
 #include "window/form_state.h"
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
+#include "window/tally_sounding.h"
 
 namespace morvesta {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "window/coin_samples.h"
 #include "window/image_box.h"
 #include "window/layout_table.h"
 #include "window/picture_box.h"
+#include "window/sample_pictures.h"
 
 namespace morvesta {
 

@@ -30,9 +30,9 @@ void FormState::EndRun(std::exception_ptr stopped, const RunEnded& ended) {
     }
   }
   Experiment& experiment = parts_.experiment;
-  // A run that tossed at all read the coin box without overflow, and the
-  // box has been locked since.
-  coins_ = experiment.TrialsDone > 0 ? experiment.ReadCoinCount() : 0;
+  // The rows that the sweep sounds are those that the run's coins can
+  // have filled; a run that recorded nothing has nothing to sound.
+  coins_ = experiment.TrialsDone > 0 ? experiment.CoinsTossed() : 0;
   parts_.guard.End();
   // No toss follows soon, however the run ended.
   parts_.sound.Rest();
@@ -56,9 +56,13 @@ void FormState::SpaceOnBar() {
     case Mode::kSounding: Silence(); return;
     case Mode::kIdle: break;
   }
-  const bool plays = parts_.tally.Play(std::span(parts_.experiment.HeadTally).first<kTallyRows>(),
-                                       coins_, [this] { mode_ = Mode::kIdle; });
+  const bool plays =
+      parts_.tally.Play(std::span(parts_.experiment.HeadTally).first<kTallyRows>(), coins_);
   if (plays) mode_ = Mode::kSounding;
+}
+
+void FormState::SweepHeard() {
+  if (mode_ == Mode::kSounding) mode_ = Mode::kIdle;
 }
 
 void FormState::Silence() {

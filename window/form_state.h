@@ -1,9 +1,9 @@
 // What the window is doing: idle, running the experiment, or sounding the
-// tally as a graph. This is the one place that knows; each state is begun
-// and ended here, in one order, and the parts that behave differently in
-// each (the guard on input, the narrator, what a screen reader is told of
-// the controls, the toss sound, the sweep) are told here, never by each
-// other.
+// tally as a graph. This is the one place that knows, and holds it; each
+// state is begun and ended here, in one order, and the parts that behave
+// differently in each (the guard on input, the narrator, what a screen
+// reader is told of the controls, the toss sound, the sweep) are told here,
+// or ask here, never each other, and keep no flag of their own for it.
 //
 // What each state lets through:
 //   idle      every key and click; Space on a bar sounds the tally.
@@ -20,9 +20,9 @@
 #include "engine/experiment.h"
 #include "platform/sound/sound_player.h"
 #include "window/accessibility/run_narrator.h"
-#include "window/accessibility/tally_sounding.h"
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
+#include "window/tally_sounding.h"
 
 namespace morvesta {
 
@@ -42,6 +42,7 @@ class FormState final {
   explicit FormState(Parts parts) : parts_(parts) {}
 
   Mode mode() const { return mode_; }
+  bool running() const { return mode_ == Mode::kRunning; }
 
   // スタート. A sweep falls silent, then the run begins. `ended` is called
   // once the run is over and the window idle again, with whether a box
@@ -54,6 +55,8 @@ class FormState final {
   void SpaceOnBar();
   // Escape on a bar, or the focus moved: silences the tally, if it sounds.
   void Silence();
+  // The sweep has played to its end.
+  void SweepHeard();
 
  private:
   void EndRun(std::exception_ptr stopped, const RunEnded& ended);

@@ -17,7 +17,7 @@ void QtWindowOps::SetText(ControlRef box, std::string_view text) {
 
 void QtWindowOps::SetCaption(ControlRef label, std::string_view text) {
   widgets_.At<QLabel>(label)->setText(ToQString(text));
-  readings_.CaptionChanged(label, guard_.running());
+  readings_.CaptionChanged(label, running_());
 }
 
 PictureHandle QtWindowOps::GetPicture(ControlRef image) {
@@ -26,7 +26,7 @@ PictureHandle QtWindowOps::GetPicture(ControlRef image) {
 
 void QtWindowOps::SetPicture(ControlRef image, PictureHandle picture) {
   auto* box = widgets_.At<ImageBox>(image);
-  const bool later = guard_.running();
+  const bool later = running_();
   box->SetPicture(std::move(picture), later);
   if (later && std::find(namesBehind_.begin(), namesBehind_.end(), box) == namesBehind_.end()) {
     namesBehind_.push_back(box);

@@ -97,7 +97,6 @@ bool CanCompose() {
 }  // namespace
 
 void RunGuard::Begin() {
-  running_ = true;
   quiet_.Begin();
   Lock();
   qApp->installEventFilter(this);
@@ -116,7 +115,6 @@ void RunGuard::End() {
   if (CanCompose()) qApp->inputMethod()->reset();
   qApp->removeEventFilter(this);
   Unlock();
-  running_ = false;
   quiet_.End();
 }
 
@@ -149,8 +147,8 @@ void RunGuard::Unlock() {
   for (QLineEdit* box : boxes_) box->setReadOnly(false);
 }
 
+// Installed only while a run lasts.
 bool RunGuard::eventFilter(QObject* watched, QEvent* event) {
-  if (!running_) return false;
   if (event->type() == QEvent::InputMethodQuery) {
     const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
     if (box == boxes_.end()) return false;

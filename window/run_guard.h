@@ -39,8 +39,6 @@ class RunGuard final : public QObject {
   void Begin();
   void End();
 
-  bool running() const { return running_; }
-
   // Puts `text` into `box`: the one way the text of a box changes during a
   // run, and one that a screen reader hears of only once the run is over.
   void Write(QLineEdit& box, const QString& text);
@@ -59,7 +57,6 @@ class RunGuard final : public QObject {
   std::vector<QWidget*> repeatOn_;
   std::vector<QMetaObject::Connection> undoing_;
   bool writing_ = false;
-  bool running_ = false;
 };
 
 }  // namespace morvesta

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "assets/coin_pictures.h"
+#include "assets/picture_resources.h"
 #include "assets/pixel_file.h"
 #include "tests/assets/asset_test_support.h"
 

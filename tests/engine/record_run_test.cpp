@@ -48,6 +48,19 @@ TEST_F(RecordTest, OneTrialPlannedFillsTheWholeWidth) {
   EXPECT_EQ(window[Ref(N::CounterBar, 0)].boxes.back().x2, 4840);
 }
 
+// The width is divided by the planned trials before it is multiplied by
+// the count, in single precision, and the order shows: 7 of 133 ends at
+// 254.736832 twips here, where multiplying first gives 254.736847. On the
+// window's own bars, 4845 twips wide, the same two orders end at 254.999985
+// and at 255 exactly: in pixel 16 or in pixel 17.
+TEST_F(RecordTest, TheBarsEndIsTheWidthDividedThenMultiplied) {
+  experiment.TrialsPlanned = 133;
+  experiment.HeadTally[3] = 6;
+  Record(10, 3);
+  EXPECT_EQ(Text(N::CountText, 3), " 7");
+  EXPECT_EQ(window[Ref(N::CounterBar, 3)].boxes.back().x2, 0x1.fd7942p+7f);
+}
+
 TEST_F(RecordTest, SameOutcomeThreeTimesGrowsByThirds) {
   experiment.TrialsPlanned = 3;
   const char* counts[] = {" 1", " 2", " 3"};

@@ -53,7 +53,7 @@ void LetPendingPaintsPass(PaintLog& log, QWidget* marker) {
 
 TEST_P(RefreshTest, PaintsThatControlAloneAndAtOnce) {
   RunGuard guard(At<QPushButton>(ControlName::ExitButton), {});
-  QtWindowOps ops(form.widgets(), sound, guard);
+  QtWindowOps ops(form.widgets(), sound, guard, [] { return false; });
   // A control that no case changes.
   QWidget* marker = At(ControlName::StartButton);
   PaintLog log;

@@ -3,6 +3,7 @@
 // bar of the sounding row marked; the words at the end.
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -148,6 +149,22 @@ TEST_F(TallySoundTest, SpaceEscapeAMoveOfTheFocusAndStartSilenceIt) {
       EXPECT_EQ(Told(), before);
     }
   }
+}
+
+// A Space held down sends its press again and again; only the first
+// counts, or the sweep would stop at the first repeat and start at the next.
+TEST_F(TallySoundTest, ASpaceHeldDownCountsOnce) {
+  RunThenFocus("4", "20", 2);
+  QTest::keyPress(Bar(2), Qt::Key_Space);
+  ASSERT_EQ(form.mode(), Mode::kSounding);
+  for (int i = 0; i < 5; ++i) {
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(Bar(2), &repeat);
+  }
+  QTest::keyRelease(Bar(2), Qt::Key_Space);
+  EXPECT_EQ(form.mode(), Mode::kSounding);
+  EXPECT_EQ(sweep.plays, 1);
+  EXPECT_EQ(sweep.stops, 0);
 }
 
 TEST_F(TallySoundTest, DuringARunSpaceOnABarIsDropped) {

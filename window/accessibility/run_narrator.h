@@ -34,8 +34,6 @@ class RunNarrator final : public QObject {
   // The run is over without anything to tell of it.
   void Stop();
 
-  const Announcer& announcer() const { return announcer_; }
-
  private:
   Progress progress_;
   QTimer ticks_;

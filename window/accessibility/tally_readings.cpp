@@ -1,4 +1,4 @@
-#include "window/accessibility/spoken_bars.h"
+#include "window/accessibility/tally_readings.h"
 
 #include <QApplication>
 #include <algorithm>

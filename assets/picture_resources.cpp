@@ -1,4 +1,4 @@
-#include "assets/coin_pictures.h"
+#include "assets/picture_resources.h"
 
 #include <QGuiApplication>
 #include <QResource>

@@ -27,22 +27,21 @@ class TallySounding final : public QObject {
   using Bars = std::array<PictureBox*, kTallyRows>;
 
   // `bars` in the order of their rows; the words are `window`'s, each kept
-  // for `keep`.
-  TallySounding(QWidget& window, Bars bars, SweepPlayer& player,
+  // for `keep`. `heard` is called each time a sweep has played to its end
+  // and its words are said; whether one sounds is the window's state's to
+  // know (form_state.h), not this.
+  TallySounding(QWidget& window, Bars bars, SweepPlayer& player, std::function<void()> heard,
                 std::chrono::milliseconds keep = Announcer::kKeep);
   ~TallySounding() override;
 
   // Sounds rows 0 to `coins` of `tally` (slot k: trials with k heads) and
-  // returns at once; `over` is called once the sweep has played to its end
-  // and the words are said. With nothing tallied nothing plays, that is
-  // said instead, and the answer is false.
-  bool Play(std::span<const std::int16_t> tally, int coins, std::function<void()> over);
+  // returns at once. With nothing tallied nothing plays, that is said
+  // instead, and the answer is false.
+  bool Play(std::span<const std::int16_t> tally, int coins);
 
   // Silences the sweep at once and unmarks its bar; nothing is said and
-  // `over` is not called.
+  // `heard` is not called. Does nothing when nothing sounds.
   void Stop();
-
-  bool sounding() const { return static_cast<bool>(over_); }
 
  private:
   // Marks the bar of the slot whose time has come, and waits for the next.
@@ -60,7 +59,7 @@ class TallySounding final : public QObject {
   std::array<std::int16_t, kTallyRows> tally_{};
   std::chrono::steady_clock::time_point start_{};
   std::size_t next_ = 0;
-  std::function<void()> over_;
+  std::function<void()> heard_;
 };
 
 }  // namespace morvesta

@@ -1,4 +1,4 @@
-#include "window/accessibility/tally_sounding.h"
+#include "window/tally_sounding.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,8 +9,8 @@
 namespace morvesta {
 
 TallySounding::TallySounding(QWidget& window, Bars bars, SweepPlayer& player,
-                             std::chrono::milliseconds keep)
-    : bars_(bars), player_(player), announcer_(window, keep) {
+                             std::function<void()> heard, std::chrono::milliseconds keep)
+    : bars_(bars), player_(player), announcer_(window, keep), heard_(std::move(heard)) {
   slots_.setSingleShot(true);
   // A coarse timer may fire 5 % late, an eighth of a slot on a long wait.
   slots_.setTimerType(Qt::PreciseTimer);
@@ -21,8 +21,7 @@ TallySounding::~TallySounding() {
   Stop();
 }
 
-bool TallySounding::Play(std::span<const std::int16_t> tally, int coins,
-                         std::function<void()> over) {
+bool TallySounding::Play(std::span<const std::int16_t> tally, int coins) {
   Stop();
   playing_ = SweepSlots(tally, coins);
   if (playing_.empty()) {
@@ -31,7 +30,6 @@ bool TallySounding::Play(std::span<const std::int16_t> tally, int coins,
   }
   std::fill(tally_.begin(), tally_.end(), 0);
   std::copy_n(tally.begin(), std::min(tally.size(), tally_.size()), tally_.begin());
-  over_ = std::move(over);
   PcmSound sweep = SweepSound(playing_);
   // The bars keep time from when the sound is handed over, not from when
   // it was asked for, and with the slots as they are heard.
@@ -43,11 +41,11 @@ bool TallySounding::Play(std::span<const std::int16_t> tally, int coins,
 }
 
 void TallySounding::Stop() {
-  if (!sounding()) return;
+  // The player stops only a sweep of its own; with none, nothing.
   player_.StopSweep();
   slots_.stop();
   Unmark();
-  over_ = nullptr;
+  playing_.clear();
 }
 
 void TallySounding::NextSlot() {
@@ -73,8 +71,9 @@ void TallySounding::Heard() {
   Unmark();
   // Ties are told as at the end of a run: the whole tally, whose rows
   // past the coins hold nothing.
+  playing_.clear();
   announcer_.Say(TallyPeak(tally_));
-  std::exchange(over_, nullptr)();
+  heard_();
 }
 
 }  // namespace morvesta

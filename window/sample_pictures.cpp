@@ -1,6 +1,6 @@
-#include "window/coin_samples.h"
+#include "window/sample_pictures.h"
 
-#include "assets/coin_pictures.h"
+#include "assets/picture_resources.h"
 #include "window/accessibility/spoken_words.h"
 #include "window/image_box.h"
 
