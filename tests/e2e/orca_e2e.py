@@ -107,10 +107,10 @@ class Orca:
     """Orca on the session bus, with its own settings and speech server,
     writing its debug log line by line (see private_orca.py)."""
 
-    def __init__(self, home, extra_env):
+    def __init__(self, home, extra_env=None):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_RUNTIME_DIR=home, **japanese_voice.setup(home), **extra_env)
+                   XDG_RUNTIME_DIR=home, **japanese_voice.setup(home), **(extra_env or {}))
         if os.path.exists(LOG):
             os.remove(LOG)
         self.lines = []

@@ -51,7 +51,7 @@ import desktop
 import orca_e2e
 from atspi_e2e import by_description, find_application, text_of, walk
 from desktop import Program
-from orca_e2e import (Orca, focus, focused, key, notices, set_text, step, wait_focused,
+from orca_e2e import (Braille, Orca, focus, focused, key, notices, set_text, step, wait_focused,
                       wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -501,7 +501,7 @@ def plays_nothing(session):
         # The run ends once its last toss has been heard, and tells so at
         # once; a sweep kept for then would sound a lead later.
         wait_for(lambda: any(n.startswith("10かいの しこうが おわりました ")
-                             for n in notices(window.frame)), 30, "the run's end")
+                             for n, _ in notices(window.frame)), 30, "the run's end")
         ended = time.monotonic()
         time.sleep(LEAD + 6 * SLOT + 0.5)
         sounds = sounds_in(recording, *recording.stop())
@@ -519,7 +519,9 @@ def main():
     orca_e2e.LOG = os.path.abspath(f"orca-sweep-{case}-debug.out")
     with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as sound:
         server = SoundServer(sound)
-        orca = Orca(home)
+        # Orca with a braille display, as a pupil who reads braille has it.
+        braille = Braille(home)
+        orca = Orca(home, braille.env())
         program = None
         try:
             with step(orca, "Orca starts") as since:
@@ -542,6 +544,7 @@ def main():
             if program:
                 program.stop()
             orca.stop()
+            braille.stop()
             server.stop()
 
 
