@@ -58,6 +58,17 @@ def run(*args, check=True):
     return subprocess.run(args, check=check, capture_output=True, text=True).stdout
 
 
+def end(process):
+    """Ends a process the test started: asks it first, then makes it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def key(name):
     """Types a key on X, to whichever window has the focus."""
     run("xdotool", "key", "--clearmodifiers", name)
@@ -290,12 +301,20 @@ NOTIFICATION = "通知 "
 
 class Orca:
     """Orca on the session bus, with its own settings and speech server,
-    writing its debug log to `log` line by line (see private_orca.py)."""
+    writing its debug log to `log` line by line (see private_orca.py), and
+    brailling through BrlAPI as `brlapi` (its variables) says; without,
+    Orca is told that it has no braille display, so that it neither tries
+    one nor logs the failure as an error."""
 
-    def __init__(self, home, log, extra_env=None):
+    def __init__(self, home, log, brlapi=None):
+        data = os.path.join(home, ".local", "share")
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_RUNTIME_DIR=home, **japanese_voice.setup(home), **(extra_env or {}))
+                   XDG_DATA_HOME=data, XDG_RUNTIME_DIR=home, **japanese_voice.setup(home),
+                   **(brlapi or {}))
+        if brlapi is None:
+            os.makedirs(os.path.join(data, "orca"), exist_ok=True)
+            with open(os.path.join(data, "orca", "orca-customizations.py"), "w") as settings:
+                settings.write("import orca.settings\norca.settings.enableBraille = False\n")
         self.log = log
         if os.path.exists(log):
             os.remove(log)
@@ -405,13 +424,7 @@ class Orca:
         return head + "\n".join(lines[left_off:])
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         if self._log:
             self._log.close()
 

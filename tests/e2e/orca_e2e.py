@@ -35,8 +35,8 @@ import time
 
 import desktop
 import japanese_voice
-from desktop import (FOCUS_SECONDS, NOTIFICATION, SPEECH_SECONDS, Orca, Program, Window, focus,
-                     key, notices, press, set_text, step, wait_focused, wait_until)
+from desktop import (FOCUS_SECONDS, NOTIFICATION, SPEECH_SECONDS, Orca, Program, Window, end,
+                     focus, key, notices, press, set_text, step, wait_focused, wait_until)
 
 LOG = os.path.abspath("orca-debug.out")
 # How long Orca keeps a flashed message on the braille display, unless its
@@ -90,13 +90,7 @@ class Braille:
         return {"BRLAPI_HOST": self.host, "BRLAPI_AUTH": "none"}
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         self.log.close()
 
 
@@ -178,7 +172,7 @@ def check_run(orca, window, trials, since, focused_on):
 def main():
     with tempfile.TemporaryDirectory() as home:
         braille = Braille(home)
-        orca = Orca(home, LOG, braille.env())
+        orca = Orca(home, LOG, brlapi=braille.env())
         program = None
         try:
             with step(orca, "Orca starts, with braille on") as since:

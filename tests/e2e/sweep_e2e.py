@@ -475,7 +475,7 @@ def plays_nothing(session):
         # The run ends once its last toss has been heard, and tells so at
         # once; a sweep kept for then would sound a lead later.
         wait_until(lambda: any(n.startswith("10かいの しこうが おわりました ")
-                               for n in notices(window.frame)), 30, "the run's end")
+                               for n, _ in notices(window.frame)), 30, "the run's end")
         ended = time.monotonic()
         time.sleep(LEAD + 6 * SLOT + 0.5)
         sounds = sounds_in(recording, *recording.stop())
