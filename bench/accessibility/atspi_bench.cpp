@@ -22,7 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +30,11 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/brief_run.h"
+#include "bench/spread.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/wav_files.h"
 
@@ -44,6 +45,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
+using morvesta::bench::Spread;
+using morvesta::bench::SpreadOf;
 
 constexpr const char kOwnBus[] = "MORVESTA_ATSPI_BENCH_OWN_BUS";
 
@@ -199,15 +202,6 @@ bool Click(AtspiAccessible* control) {
   const int x = box->x + box->width / 2, y = box->y + box->height / 2;
   g_free(box);
   return RunToEnd({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-}
-
-struct Spread {
-  double median, p90, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values[values.size() * 9 / 10], values.back()};
 }
 
 void Reads(benchmark::State& state, int trials, int idleReads) {

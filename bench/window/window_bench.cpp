@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "bench/brief_run.h"
+#include "bench/spread.h"
 #include "platform/sound/sound_player.h"
 #include "window/form1.h"
 #include "window/layout_table.h"
@@ -33,6 +33,9 @@ extern char** environ;
 
 namespace morvesta {
 namespace {
+
+using bench::Spread;
+using bench::SpreadOf;
 
 constexpr int kTrials = 1000;
 
@@ -162,15 +165,6 @@ Opening Open(const char* which) {
   waitpid(pid, nullptr, 0);
   if (got <= 0) return {};
   return {std::chrono::duration<double, std::milli>(end - start).count(), std::atol(buffer)};
-}
-
-struct Spread {
-  double median, min, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values.front(), values.back()};
 }
 
 // Pairs of openings, the form's and the bare window's in turn, so that

@@ -5,67 +5,20 @@ Usage: atspi_e2e.py BINARY CASE, inside a session bus and a private X server."""
 
 import re
 import sys
-import time
 
 import pyatspi
 
 import desktop
-from desktop import Program
+from desktop import (Program, Window, by_description, find_application, key, text_of, walk,
+                     wait_until)
 
 TRIALS = 7
-
-
-def find_application(name, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop_root = pyatspi.Registry.getDesktop(0)
-        # The list of programs is cached; one that registers after the
-        # first look would never be in it.
-        desktop_root.clearCache()
-        for i in range(desktop_root.childCount):
-            app = desktop_root.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                return app
-        time.sleep(0.2)
-    raise AssertionError(f"no accessible application called {name}")
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-# How a bar's description goes on, after what the bar is.
-TALLY_HINT = " スペースキーで ぶんぷを おとで きけます"
-
-
-def by_description(app):
-    # By what a control is; a bar's description goes on to say how to
-    # hear the tally.
-    return {
-        node.description.split(TALLY_HINT)[0]: node for node in walk(app) if node.description
-    }
 
 
 def spoken_share(share):
     """A share as a bar's reading says it: "0.80" is "0てん8 0"."""
     whole, digits = share.split(".")
     return f"{whole}てん{' '.join(digits)}"
-
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        assert time.monotonic() < deadline, f"timed out waiting for {what}"
-        time.sleep(0.1)
 
 
 def tally(program, app):
@@ -150,10 +103,10 @@ def boxes_locked_during_run(program, app):
 def keyboard_exit_during_run(program, app):
     start_long_run(program, app)
     # The focus is on スタート; 終了 is the next stop.
-    desktop.run("xdotool", "key", "--clearmodifiers", "Tab")
-    exit_button = next(n for n in walk(app) if n.name == "終了")
+    key("Tab")
+    exit_button = Window(app).exit
     wait_until(lambda: exit_button.getState().contains(pyatspi.STATE_FOCUSED), 5, "Tab to 終了")
-    desktop.run("xdotool", "key", "--clearmodifiers", "Return")
+    key("Return")
     assert program.ended_within(2.0), "Enter on 終了 did not end the run"
     assert program.process.returncode == 0
     return "Tab and Enter to 終了 end the run"

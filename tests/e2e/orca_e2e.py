@@ -24,7 +24,6 @@ AT-SPI reports; a step that fails prints what Orca logged while it lasted.
 The whole log is kept in orca-debug.out.
 Usage: orca_e2e.py BINARY, inside a session bus and a private X server."""
 
-import contextlib
 import datetime
 import os
 import re
@@ -34,21 +33,12 @@ import sys
 import tempfile
 import time
 
-import pyatspi
-
 import desktop
 import japanese_voice
-from atspi_e2e import by_description, find_application, text_of, walk
-from desktop import Program
+from desktop import (FOCUS_SECONDS, NOTIFICATION, SPEECH_SECONDS, Orca, Program, Window, end,
+                     focus, key, notices, press, set_text, step, wait_focused, wait_until)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 LOG = os.path.abspath("orca-debug.out")
-# Deadlines only bound a failure; a passing step ends as soon as its
-# condition holds. Orca takes its time over every event on a busy machine.
-SPEECH_SECONDS = 90
-FOCUS_SECONDS = 30
-# As much of a failed step's log as is printed; the rest is in LOG.
-TAIL_LINES = 400
 # How long Orca keeps a flashed message on the braille display, unless its
 # user sets otherwise; less a margin for its own timer.
 FLASH_SECONDS = 5 - 0.3
@@ -79,257 +69,33 @@ class Braille:
              "-P", os.path.join(folder, "brltty.pid"), "-f", "/dev/null", "-F", "/dev/null"],
             stdout=self.log, stderr=subprocess.STDOUT)
         port = 4101 + int(self.host.split(":")[1])
-        deadline = time.monotonic() + FOCUS_SECONDS
-        while True:
+
+        def listening():
             with socket.socket() as probe:
                 if probe.connect_ex(("127.0.0.1", port)) == 0:
-                    break
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError(f"brltty did not listen at {self.host}: "
-                                     + open(self.log.name).read()[-2000:])
-            time.sleep(0.1)
+                    return True
+            if self.process.poll() is not None:
+                raise AssertionError(f"brltty ended before it listened at {self.host}: "
+                                     + self._logged())
+            return False
+
+        wait_until(listening, FOCUS_SECONDS,
+                   lambda: f"brltty to listen at {self.host}: " + self._logged(), every=0.1)
+
+    def _logged(self):
+        with open(self.log.name) as log:
+            return log.read()[-2000:]
 
     def env(self):
         return {"BRLAPI_HOST": self.host, "BRLAPI_AUTH": "none"}
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         self.log.close()
 
 
-class Orca:
-    """Orca on the session bus, with its own settings and speech server,
-    writing its debug log line by line (see private_orca.py)."""
-
-    def __init__(self, home, extra_env=None):
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_RUNTIME_DIR=home, **japanese_voice.setup(home), **(extra_env or {}))
-        if os.path.exists(LOG):
-            os.remove(LOG)
-        self.lines = []
-        self._log = None
-        self._partial = ""
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "private_orca.py"), LOG], env=env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def _read(self):
-        """Takes in the whole lines Orca has written since the last look."""
-        if self._log is None:
-            if not os.path.exists(LOG):
-                return
-            self._log = open(LOG, encoding="utf-8", errors="replace")
-        text = self._partial + self._log.read()
-        *done, self._partial = text.split("\n")
-        self.lines.extend(done)
-
-    def mark(self):
-        """Where the log stands now, for spoken() and tail()."""
-        self._read()
-        return len(self.lines)
-
-    def spoken(self, since=0):
-        """What Orca has said since `since`."""
-        self._read()
-        return [m[1] for line in self.lines[since:]
-                if (m := re.search(r"SPEECH OUTPUT: '([^']*)", line))]
-
-    def _logged_at(self, kind, since):
-        self._read()
-        now = datetime.datetime.now()
-        said = []
-        for line in self.lines[since:]:
-            m = re.match(r"(\d\d:\d\d:\d\d\.\d+) - " + kind + r":\s+'([^']*)'", line)
-            if not m:
-                continue
-            at = datetime.datetime.combine(
-                now.date(), datetime.datetime.strptime(m[1], "%H:%M:%S.%f").time())
-            if at > now + datetime.timedelta(hours=1):  # said before midnight
-                at -= datetime.timedelta(days=1)
-            said.append((at, m[2]))
-        return said
-
-    def spoken_at(self, since=0):
-        """What Orca has said since `since`, each with the time it said it."""
-        return self._logged_at("SPEECH OUTPUT", since)
-
-    def brailled_at(self, since=0):
-        """Each line Orca has put on the braille display since `since`,
-        with the time it did."""
-        return self._logged_at("BRAILLE LINE", since)
-
-    def brailled(self, since=0):
-        return [line for _, line in self.brailled_at(since)]
-
-    def errors(self):
-        """What Orca logged as an error of its own: an utterance it could
-        not speak, or a traceback."""
-        self._read()
-        found, block = [], None
-        for line in [*self.lines, self._partial]:
-            if block is not None:
-                if re.match(r"\d\d:\d\d:\d\d\.\d+ - ", line):
-                    found.append("\n".join(block))
-                    block = None
-                else:
-                    block.append(line)
-                    continue
-            if "bad content sent to speak" in line:
-                found.append(line)
-            elif line.startswith("Traceback"):
-                block = [line]
-        if block is not None:
-            found.append("\n".join(block))
-        return found
-
-    def wait_to_braille(self, text, since):
-        """The first braille line since `since` that holds `text` whole."""
-        deadline = time.monotonic() + SPEECH_SECONDS
-        while True:
-            for line in self.brailled(since):
-                if text in line:
-                    return line
-            if time.monotonic() > deadline:
-                raise AssertionError(f"Orca did not braille {text!r} within {SPEECH_SECONDS} s; "
-                                     f"it brailled {self.brailled(since)}")
-            time.sleep(0.05)
-
-    def wait_to_say(self, pattern, since):
-        """The first utterance since `since` that matches `pattern`."""
-        deadline = time.monotonic() + SPEECH_SECONDS
-        while True:
-            for said in self.spoken(since):
-                if re.search(pattern, said):
-                    return said
-            if self.process.poll() is not None:
-                raise AssertionError(f"Orca ended ({self.process.returncode}) before it said "
-                                     f"{pattern!r}; it said {self.spoken(since)}")
-            if time.monotonic() > deadline:
-                raise AssertionError(f"Orca did not say {pattern!r} within {SPEECH_SECONDS} s; "
-                                     f"it said {self.spoken(since)}")
-            time.sleep(0.05)
-
-    def tail(self, since):
-        self._read()
-        lines = self.lines[since:]
-        if self._partial:
-            lines = [*lines, self._partial]
-        left_off = max(0, len(lines) - TAIL_LINES)
-        head = f"(the first {left_off} lines of this step are in {LOG})\n" if left_off else ""
-        return head + "\n".join(lines[left_off:])
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        if self._log:
-            self._log.close()
-
-
-@contextlib.contextmanager
-def step(orca, what):
-    """A step of the test; if it fails, what Orca logged meanwhile is shown."""
-    since = orca.mark()
-    began = time.monotonic()
-    try:
-        yield since
-    except BaseException:
-        print(f"orca: the step '{what}' failed after {time.monotonic() - began:.1f} s; "
-              f"Orca's log meanwhile:\n{orca.tail(since)}\norca: end of the step's log",
-              file=sys.stderr, flush=True)
-        raise
-
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"AT-SPI did not report {what} within {seconds} s")
-        time.sleep(0.05)
-
-
-def focused(node):
-    # The state is cached on this side along with the rest of the node.
-    node.clearCache()
-    return node.getState().contains(pyatspi.STATE_FOCUSED)
-
-
-def wait_focused(node, what):
-    wait_for(lambda: focused(node), FOCUS_SECONDS, f"{what} focused")
-
-
-def focus(orca, node, what):
-    """Puts the focus on `node`, unless it is there already, and waits until
-    AT-SPI reports it there and Orca has taken it in: has read it out, or,
-    where Orca, behind with its events, took the focus to be there
-    already, has handled its focus event."""
-    if focused(node):
-        return
-    since = orca.mark()
-    node.queryComponent().grabFocus()
-    wait_focused(node, what)
-    name = re.escape(node.name)
-    handled = re.compile(rf"Dequeued object:state-changed:focused \[[^|\]]*\| {name}\] \(1,")
-    deadline = time.monotonic() + SPEECH_SECONDS
-    while not any(re.search(name, said) for said in orca.spoken(since)):
-        orca.mark()
-        if any(handled.search(line) for line in orca.lines[since:]):
-            break
-        assert time.monotonic() < deadline, f"Orca did not take in the focus on {what}"
-        time.sleep(0.05)
-
-
-def set_text(box, text, what):
-    box.queryEditableText().setTextContents(text)
-    wait_for(lambda: text_of(box) == text, FOCUS_SECONDS, f"{what} reading {text!r}")
-
-
-def key(name):
-    desktop.run("xdotool", "key", "--clearmodifiers", name)
-
-
-# What Orca says before a notification, its role's name under ja_JP.
-NOTIFICATION = "通知 "
-
 # A message of a run: its progress, or its end.
 RUN_MESSAGE = re.compile(r"^(\d+かいめ|\d+かいの しこうが おわりました .*|しこうが ありません)$")
-
-
-def message_bar(window_node):
-    """The window's status bar, where its messages are: its last child."""
-    window_node.clearCache()
-    bar = window_node.getChildAtIndex(window_node.childCount - 1)
-    assert bar is not None and bar.getRole() == pyatspi.ROLE_STATUS_BAR, bar
-    return bar
-
-
-def notices(window_node):
-    """The messages the window holds now, oldest first, each as its words
-    and the notification that holds them: one with no name, its words in
-    the one label inside."""
-    bar = message_bar(window_node)
-    bar.clearCache()
-    found = []
-    for i in range(bar.childCount):
-        child = bar.getChildAtIndex(i)
-        if child is None or child.getRole() != pyatspi.ROLE_NOTIFICATION:
-            continue
-        child.clearCache()
-        label = child.getChildAtIndex(0) if child.childCount == 1 else None
-        if label is not None:
-            found.append((label.name, child.path))
-    return found
 
 
 def spoken_messages(orca, since):
@@ -351,9 +117,9 @@ def hear_run(orca, window, trials, since):
     objects of their own."""
     before = {path for _, path in notices(window.frame)}
     shown = {}
-    deadline = time.monotonic() + trials * TOSS_SECONDS + SPEECH_SECONDS
     ended = f"{trials}かいの しこうが おわりました "
-    while True:
+
+    def told():
         now = datetime.datetime.now()
         for name, path in notices(window.frame):
             if path not in before and RUN_MESSAGE.match(name):
@@ -361,10 +127,11 @@ def hear_run(orca, window, trials, since):
         spoken = spoken_messages(orca, since)
         if any(name.startswith(ended) for name in shown) and all(n in spoken for n in shown):
             return shown, spoken
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the run's messages {sorted(shown)} were not all spoken; "
-                                 f"Orca said {[said for _, said in orca.spoken_at(since)]}")
-        time.sleep(0.05)
+        return None
+
+    return wait_until(told, trials * TOSS_SECONDS + SPEECH_SECONDS,
+                      lambda: f"the run's messages {sorted(shown)} all to be spoken; "
+                              f"Orca said {[said for _, said in orca.spoken_at(since)]}")
 
 
 def check_run(orca, window, trials, since, focused_on):
@@ -402,31 +169,10 @@ def check_run(orca, window, trials, since, focused_on):
     return shown, end
 
 
-class Window:
-    """The program's controls, as AT-SPI finds them."""
-
-    def __init__(self, app):
-        controls = by_description(app)
-        buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
-        self.start, self.exit = buttons["スタート"], buttons["終了"]
-        self.coins, self.trials = controls["こうかの まいすう"], controls["しこう かいすう"]
-        self.first_bar = controls["おもてが 10まいの ぼうぐらふ"]
-        # Two heads of five coins: a row that a run of 40 changes often.
-        self.busy_bar = controls["おもてが 2まいの ぼうぐらふ"]
-        self.frame = app.getChildAtIndex(0)
-
-
-def press(button):
-    """Presses a button through AT-SPI, leaving the focus where it is."""
-    action = button.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    action.doAction(names.index("Press"))
-
-
 def main():
     with tempfile.TemporaryDirectory() as home:
         braille = Braille(home)
-        orca = Orca(home, braille.env())
+        orca = Orca(home, LOG, brlapi=braille.env())
         program = None
         try:
             with step(orca, "Orca starts, with braille on") as since:
@@ -435,13 +181,7 @@ def main():
 
             with step(orca, "Orca finds the window"):
                 program = Program(sys.argv[1], {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-                window = Window(find_application("Morvesta", seconds=60))
-                wait_focused(window.start, "スタート, focused at the start,")
-                # Orca may have heard of the program only after its window
-                # came up; a move of the focus away and back tells it where
-                # the focus is.
-                focus(orca, window.exit, "終了")
-                focus(orca, window.start, "スタート")
+                window = Window.found_by(orca)
 
             # Tab selects a box's whole text, which Orca once cut short.
             for box, before, label, held in ((window.coins, window.exit, "硬貨の枚数", "10"),
@@ -455,11 +195,9 @@ def main():
                     wait_focused(box, label)
                     whole = re.compile(rf"(?<![0-9]){held}(?![0-9])")
                     orca.wait_to_say(whole.pattern, since)
-                    deadline = time.monotonic() + SPEECH_SECONDS
-                    while not any(whole.search(line) for line in orca.brailled(since)):
-                        assert time.monotonic() < deadline, \
-                            f"{held} not brailled whole: {orca.brailled(since)}"
-                        time.sleep(0.05)
+                    wait_until(lambda: any(whole.search(line) for line in orca.brailled(since)),
+                               SPEECH_SECONDS,
+                               lambda: f"{held} brailled whole: {orca.brailled(since)}")
                     # Orca speaks the selected text, then that it is selected:
                     # never a part of the number.
                     said = orca.spoken(since)
@@ -469,7 +207,9 @@ def main():
 
             # Three runs of 5 coins and 40 trials, some 12 s each, so that
             # each has a progress message (about every 10 s) and its end.
-            runs = ((window.start, "スタート"), (window.busy_bar, "おもてが 2まい"),
+            # Two heads of five coins: a row that a run of 40 changes often.
+            busy_bar = window.bars[2]
+            runs = ((window.start, "スタート"), (busy_bar, "おもてが 2まい"),
                     (window.trials, "試行回数"))
             for where, what in runs:
                 with step(orca, f"a run of 5 x 40 with the focus on {what}"):
@@ -489,14 +229,14 @@ def main():
                         # final text at most once.
                         numbers = [s for s in said if re.fullmatch(r"\s*\d+\s*", s)]
                         assert len(numbers) <= 1, f"the box was read as the run went: {numbers}"
-                    if where == window.busy_bar:
+                    if where == busy_bar:
                         # Its reset at the start, and its count later on.
                         told = [s for s in said if "おもてが 2まい " in s]
                         assert len(set(told)) >= 2, f"the focused bar was not followed: {said}"
                         last_bar = told
 
             with step(orca, "L on a bar says and brailles the last message again"):
-                focus(orca, window.first_bar, "おもてが 10まい")
+                focus(orca, window.bars[10], "おもてが 10まい")
                 since = orca.mark()
                 key("l")
                 orca.wait_to_say(re.escape(end), since)

@@ -10,8 +10,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 from dataclasses import dataclass
+
+from desktop import wait_until
 
 # Long enough for a busy machine under the sanitizers; a window that never
 # shows, or a signal that never ends the program, takes forever.
@@ -85,15 +86,6 @@ CASES = {
 }
 
 
-def wait_until(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def main():
     binary, name = sys.argv[1:3]
     case = CASES[name]
@@ -118,8 +110,8 @@ def main():
 
         try:
             if case.says:
-                assert wait_until(lambda: process.poll() is not None, SHOW_WITHIN), \
-                    "the program neither started nor ended"
+                wait_until(lambda: process.poll() is not None, SHOW_WITHIN,
+                           "the program to end")
                 for line in case.says:
                     assert line in said(), f"Qt did not say {line!r}:\n{said()}"
                 if case.no_display:
@@ -130,14 +122,13 @@ def main():
                 assert process.returncode == 1, \
                     f"it ended with {process.returncode}:\n{said()[-3000:]}"
             else:
-                assert wait_until(lambda: WHOLE_WINDOW_DRAWN in said() or
-                                  process.poll() is not None, SHOW_WITHIN), \
-                    "the window was never drawn"
+                wait_until(lambda: WHOLE_WINDOW_DRAWN in said() or process.poll() is not None,
+                           SHOW_WITHIN, "the window to be drawn")
                 assert process.poll() is None, \
                     f"the program ended ({process.returncode}):\n{said()[-3000:]}"
                 process.terminate()
-                assert wait_until(lambda: process.poll() is not None, END_WITHIN), \
-                    "SIGTERM did not end the program"
+                wait_until(lambda: process.poll() is not None, END_WITHIN,
+                           "SIGTERM to end the program")
                 assert process.returncode == 0, \
                     f"SIGTERM ended it with {process.returncode}:\n{said()[-3000:]}"
         finally:

@@ -5,9 +5,10 @@ the pointer is from what the program under test logs of its Wayland events
 windows, and nothing else tells a Wayland program's place on the screen."""
 
 import re
-import time
 
 from gi.repository import Gio, GLib
+
+from desktop import wait_until
 
 SERVICE = "org.gnome.Mutter.RemoteDesktop"
 SESSION = SERVICE + ".Session"
@@ -22,13 +23,6 @@ KEY_EVENT = re.compile(r"wl_keyboard@\d+\.(?:key|modifiers)\(")
 POINTER_EVENT = re.compile(
     r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+, ([-\d.]+), ([-\d.]+)\)"
     r"|motion\(\d+, ([-\d.]+), ([-\d.]+)\)|(leave)\()")
-
-
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        assert time.monotonic() < deadline, f"timed out waiting for {what}"
-        time.sleep(0.02)
 
 
 class RemoteDesktop:
@@ -86,8 +80,9 @@ class RemoteDesktop:
         handles them in turn, and the program sees a Shift sent last."""
         seen = len(KEY_EVENT.findall(self.events()))
         self.keys(SHIFT_L)
+        # Often: every event sent waits on one of these.
         wait_until(lambda: len(KEY_EVENT.findall(self.events())) >= seen + 2, 20,
-                   "the program to see a key sent after the others")
+                   "the program to see a key sent after the others", every=0.02)
 
     def pointer(self):
         """Where the pointer is on the program's window, None when off it."""

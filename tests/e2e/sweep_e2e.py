@@ -45,14 +45,10 @@ import tempfile
 import threading
 import time
 
-import pyatspi
-
 import desktop
-import orca_e2e
-from atspi_e2e import by_description, find_application, text_of, walk
-from desktop import Program
-from orca_e2e import (Braille, Orca, focus, focused, key, notices, set_text, step, wait_focused,
-                      wait_for)
+from desktop import (NOTIFICATION, Orca, Program, Window, focus, focused, key, notices, set_text,
+                     step, text_of, wait_focused, wait_until)
+from orca_e2e import Braille
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOUND_SERVER = os.path.join(HERE, "..", "support", "sound-server.sh")
@@ -107,7 +103,7 @@ class Recording:
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        wait_for(lambda: self.frames() > 0, 10, "pw-record's first frames")
+        wait_until(lambda: self.frames() > 0, 10, "pw-record's first frames")
 
     def _read(self):
         fd = self.process.stdout.fileno()
@@ -239,7 +235,7 @@ class Clocks:
         """What Orca said since `since`, each at its time on the monotonic
         clock, the prefix for a notification taken off."""
         return [(at.timestamp() + self.offset,
-                 said.removeprefix(orca_e2e.NOTIFICATION).removesuffix("."))
+                 said.removeprefix(NOTIFICATION).removesuffix("."))
                 for at, said in orca.spoken_at(since)]
 
 
@@ -248,28 +244,6 @@ def press(name):
     before = time.monotonic()
     key(name)
     return before, time.monotonic()
-
-
-class Window:
-    def __init__(self, app):
-        controls = by_description(app)
-        self.bars = [controls[f"おもてが {k}まいの ぼうぐらふ"] for k in range(11)]
-        self.coins, self.trials = controls["こうかの まいすう"], controls["しこう かいすう"]
-        buttons = {n.name: n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
-        self.start, self.exit = buttons["スタート"], buttons["終了"]
-        self.frame = app.getChildAtIndex(0)
-
-    def counts(self):
-        """Each bar's count, by its value and by its name, which must agree."""
-        counts = []
-        for k, bar in enumerate(self.bars):
-            bar.clearCache()
-            m = re.match(rf"おもてが {k}まい (\d+)かい ", bar.name)
-            assert m, bar.name
-            value = bar.queryValue().currentValue
-            assert int(m[1]) == value, (bar.name, value)
-            counts.append(int(m[1]))
-        return counts
 
 
 class Session:
@@ -292,8 +266,8 @@ class Session:
             self.orca.wait_to_say("しこうが ありません", since)
             return window.counts(), None
         told = self.orca.wait_to_say(f"{trials}かいの しこうが おわりました ", since)
-        peak = told.removeprefix(orca_e2e.NOTIFICATION).removesuffix(".").split(" おわりました ", 1)[1]
-        wait_for(lambda: sum(window.counts()) == trials, 30, f"the bars summing to {trials}")
+        peak = told.removeprefix(NOTIFICATION).removesuffix(".").split(" おわりました ", 1)[1]
+        wait_until(lambda: sum(window.counts()) == trials, 30, f"the bars summing to {trials}")
         return window.counts(), peak
 
     def said(self, since):
@@ -301,7 +275,7 @@ class Session:
 
     def first_said(self, words, since):
         """When Orca first said something beginning with `words`."""
-        self.orca.wait_to_say(f"^({orca_e2e.NOTIFICATION})?{re.escape(words)}", since)
+        self.orca.wait_to_say(f"^({NOTIFICATION})?{re.escape(words)}", since)
         return next(at for at, said in self.said(since) if said.startswith(words))
 
 
@@ -488,7 +462,8 @@ def plays_nothing(session):
         recording = Recording(session.server)
         since = orca.mark()
         key("space")
-        wait_for(lambda: text_of(window.trials).strip() not in ("", "10"), 30, "the run to begin")
+        wait_until(lambda: text_of(window.trials).strip() not in ("", "10"), 30,
+                   "the run to begin")
         # Tab and a screen reader's move of the focus reach the bars
         # during a run. The bar of 10 heads, which 5 coins never reach:
         # the focused bar follows its row toss by toss, and Qt 6.4 tells
@@ -500,8 +475,8 @@ def plays_nothing(session):
         assert text_of(window.trials).strip() != "10", "the run was over before Space"
         # The run ends once its last toss has been heard, and tells so at
         # once; a sweep kept for then would sound a lead later.
-        wait_for(lambda: any(n.startswith("10かいの しこうが おわりました ")
-                             for n, _ in notices(window.frame)), 30, "the run's end")
+        wait_until(lambda: any(n.startswith("10かいの しこうが おわりました ")
+                               for n, _ in notices(window.frame)), 30, "the run's end")
         ended = time.monotonic()
         time.sleep(LEAD + 6 * SLOT + 0.5)
         sounds = sounds_in(recording, *recording.stop())
@@ -516,12 +491,12 @@ CASES = {f.__name__: f for f in (heard, stopped, plays_nothing)}
 
 def main():
     binary, case = sys.argv[1], sys.argv[2]
-    orca_e2e.LOG = os.path.abspath(f"orca-sweep-{case}-debug.out")
     with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as sound:
         server = SoundServer(sound)
         # Orca with a braille display, as a pupil who reads braille has it.
         braille = Braille(home)
-        orca = Orca(home, braille.env())
+        orca = Orca(home, os.path.abspath(f"orca-sweep-{case}-debug.out"),
+                    brlapi=braille.env())
         program = None
         try:
             with step(orca, "Orca starts") as since:
@@ -529,13 +504,7 @@ def main():
             with step(orca, "Orca finds the window"):
                 program = Program(binary, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                                            "PULSE_SERVER": server.address})
-                window = Window(find_application("Morvesta", seconds=60))
-                wait_focused(window.start, "スタート, focused at the start,")
-                # Orca may have heard of the program only after its window
-                # came up; a move of the focus away and back tells it where
-                # the focus is.
-                focus(orca, window.exit, "終了")
-                focus(orca, window.start, "スタート")
+                window = Window.found_by(orca)
             CASES[case](Session(orca, program, window, server))
             errors = orca.errors()
             assert not errors, "Orca logged errors:\n" + "\n".join(errors)

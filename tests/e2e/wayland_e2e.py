@@ -14,26 +14,12 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
-from atspi_e2e import by_description, find_application, text_of, walk
+from desktop import Window, by_description, find_application, press, text_of, wait_until
 
 TRIALS = 5
-
-
-def button(app, name):
-    for node in walk(app):
-        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name:
-            return node
-    raise AssertionError(f"no button called {name}")
-
-
-def press(node):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    action.doAction(names.index("Press") if "Press" in names else 0)
 
 
 def window_size(app):
@@ -93,13 +79,6 @@ def stays_as_it_is(app, events):
     desk.stop()
 
 
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        assert time.monotonic() < deadline, f"timed out waiting for {what}"
-        time.sleep(0.05)
-
-
 def main():
     binary, app_id = sys.argv[1], sys.argv[2]
     gnome = "--gnome" in sys.argv[3:]
@@ -115,47 +94,43 @@ def main():
         with open(log.name, encoding="utf-8", errors="replace") as logged:
             return logged.read()
 
+    def still_running():
+        assert process.poll() is None, f"the program ended ({process.returncode})"
+
     try:
         # The window first, then the screen-reader bus, as on X11: a program
         # that looks for the bus while the bus is still being started may
         # miss it.
-        deadline = time.monotonic() + 20
-        while "xdg_toplevel" not in requests():
-            assert time.monotonic() < deadline, "no window appeared"
-            assert process.poll() is None, f"the program ended ({process.returncode})"
-            time.sleep(0.1)
+        wait_until(lambda: "xdg_toplevel" in requests() or still_running(), 20, "a window")
         app = find_application("Morvesta")
-        deadline = time.monotonic() + 10
-        while window_size(app) != (664, 312):
-            assert time.monotonic() < deadline, f"the window is {window_size(app)}"
-            time.sleep(0.1)
+        wait_until(lambda: window_size(app) == (664, 312), 10,
+                   lambda: f"the window at 664 × 312, not {window_size(app)}")
 
         if gnome:
             stays_as_it_is(app, requests)
 
-        controls = by_description(app)
-        trial_box = controls["しこう かいすう"]
+        window = Window(app)
+        trial_box = window.trials
         trial_box.queryEditableText().setTextContents(str(TRIALS))
         assert text_of(trial_box) == str(TRIALS), text_of(trial_box)
-        press(button(app, "スタート"))
-        deadline = time.monotonic() + 30
-        while text_of(trial_box) != f" {TRIALS}":
-            assert time.monotonic() < deadline, f"the run did not end: {text_of(trial_box)!r}"
-            assert process.poll() is None, f"the program ended ({process.returncode})"
-            time.sleep(0.2)
+        press(window.start)
+        wait_until(lambda: text_of(trial_box) == f" {TRIALS}" or still_running(), 30,
+                   lambda: f"the run to end: {text_of(trial_box)!r}", every=0.2)
+
         # The last trial's row is counted after its number is shown.
-        deadline = time.monotonic() + 10
-        while True:
-            counts = [by_description(app)[f"おもてが {k}まいの かいすう"].name for k in range(11)]
-            if sum(int(c) for c in counts) == TRIALS:
-                break
-            assert time.monotonic() < deadline, counts
-            time.sleep(0.1)
+        def counts_now():
+            return [by_description(app)[f"おもてが {k}まいの かいすう"].name for k in range(11)]
+
+        def counted():
+            counts = counts_now()
+            return counts if sum(int(c) for c in counts) == TRIALS else None
+
+        counts = wait_until(counted, 10, lambda: f"the counts to sum to {TRIALS}: {counts_now()}")
         assert window_size(app) == (664, 312), window_size(app)
 
         assert f'set_app_id("{app_id}")' in requests(), "the window has no app id of its entry"
 
-        press(button(app, "終了"))
+        press(window.exit)
         try:
             process.wait(timeout=5)
         except subprocess.TimeoutExpired:

@@ -6,16 +6,7 @@ import sys
 import time
 
 import desktop
-from desktop import Program
-
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
+from desktop import Program, wait_until
 
 
 def bars_total(image):
@@ -69,7 +60,7 @@ def five_trials(program):
     program.click(desktop.START_BUTTON)
     # After the fifth trial the bars, each planned trial's share, fill one
     # bar's width between them: up to one pixel more per row, edges included.
-    wait_for(lambda: bars_total(program.screenshot()) >= desktop.BAR_WIDTH, 20, "five trials")
+    wait_until(lambda: bars_total(program.screenshot()) >= desktop.BAR_WIDTH, 20, "five trials")
     time.sleep(1.0)
     image = program.screenshot(save_as="five-trials.png")  # left beside the test for a look
     total = bars_total(image)
@@ -84,7 +75,7 @@ def five_trials(program):
 def start_long_run(program):
     program.type_into(desktop.TRIAL_BOX, "1000")
     program.click(desktop.START_BUTTON)
-    wait_for(lambda: bars_total(program.screenshot()) > 0, 10, "the run to begin")
+    wait_until(lambda: bars_total(program.screenshot()) > 0, 10, "the run to begin")
 
 
 def exit_during_run(program):
@@ -116,7 +107,7 @@ def repaints_when_covered(program):
         return (image.at(*desktop.BACKGROUND_SPOT) == desktop.GREY and
                 any(image.at(x, desktop.COIN_STRIP_Y) != (1, 1, 1) for x in desktop.COIN_STRIP_X))
 
-    wait_for(repainted, 10, "the uncovered window to be painted again")
+    wait_until(repainted, 10, "the uncovered window to be painted again")
     assert program.process.poll() is None, "the run stopped"
 
 

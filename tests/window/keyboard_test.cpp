@@ -2,7 +2,6 @@
 // during a run only the way to 終了 is open.
 #include <QInputMethodEvent>
 #include <QTest>
-#include <cstdlib>
 
 #include "tests/window/form_fixture.h"
 
@@ -114,28 +113,6 @@ TEST_F(FormTest, AnInputMethodDuringARunLeavesNothingInTheBoxes) {
   EXPECT_EQ(coins->grab().toImage(), coinsBefore);
   EXPECT_TRUE(Composable(coins));
   QApplication::setCursorFlashTime(flashTime);
-}
-
-using KeyboardDeathTest = FormTest;
-
-TEST_F(KeyboardDeathTest, SpaceOrEnterOnExitButtonDuringARunEndsAtOnce) {
-  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-    EXPECT_EXIT(
-        {
-          Type(At<QLineEdit>(N::AutoTrialNum), "1000");
-          // Tab from スタート to 終了, then the key on it.
-          sound.during = [&] {
-            if (sound.plays != 2) return;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QTest::keyClick(QApplication::focusWidget(), key);
-          };
-          At<QPushButton>(N::StartButton)->setFocus();
-          QTest::keyClick(At<QPushButton>(N::StartButton), Qt::Key_Space);
-          WaitForTheEnd();
-          std::exit(3);  // the run went on to its end
-        },
-        ::testing::ExitedWithCode(0), "");
-  }
 }
 
 }  // namespace

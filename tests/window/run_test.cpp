@@ -1,11 +1,15 @@
 // Runs started by a real click, read back from the widgets as drawn; the
-// overflow message; input during a run; and the ways the program ends.
+// overflow message; input during a run; and the ways the program ends,
+// by the mouse, the keyboard, the window manager and a signal.
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <array>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "tests/window/form_fixture.h"
 #include "window/close_on_terminate.h"
@@ -266,47 +270,71 @@ TEST_F(FormTest, ClosingTheWindowEndsTheProgramWhenIdle) {
   EXPECT_FALSE(form.isVisible());
 }
 
-using FormDeathTest = FormTest;
+// What ends a run of 1000 at its second toss. Each must end the program
+// there and then, with status 0, rather than let the run go on to its end.
+enum class Ending { kExitClick, kCloseRequest, kTerminateSignal, kKeyOnExitButton };
 
-TEST_F(FormDeathTest, ExitButtonDuringARunEndsAtOnce) {
+struct EndingCase {
+  const char* name;
+  Ending ending;
+  Qt::Key key = Qt::Key_unknown;  // on 終了, for kKeyOnExitButton
+};
+
+void PrintTo(const EndingCase& ending, std::ostream* out) {
+  *out << ending.name;
+}
+
+class EndingDeathTest : public FormTest, public ::testing::WithParamInterface<EndingCase> {
+ protected:
+  void EndTheRun() {
+    switch (GetParam().ending) {
+      case Ending::kExitClick:
+        QTest::mouseClick(At<QPushButton>(N::ExitButton), Qt::LeftButton);
+        break;
+      case Ending::kCloseRequest:
+        QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
+        break;
+      case Ending::kTerminateSignal: std::raise(SIGTERM); break;
+      case Ending::kKeyOnExitButton:
+        // Tab from スタート to 終了, then the key on it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), GetParam().key);
+        break;
+    }
+  }
+};
+
+TEST_P(EndingDeathTest, DuringARunEndsAtOnce) {
+  const Ending ending = GetParam().ending;
   EXPECT_EXIT(
       {
+        std::optional<CloseOnTerminate> closeOnTerminate;
+        if (ending == Ending::kTerminateSignal) closeOnTerminate.emplace();
         Type(At<QLineEdit>(N::AutoTrialNum), "1000");
         sound.during = [&] {
-          if (sound.plays == 2) QTest::mouseClick(At<QPushButton>(N::ExitButton), Qt::LeftButton);
+          if (sound.plays == 2) EndTheRun();
         };
-        StartAndWait();
+        if (ending == Ending::kKeyOnExitButton) {
+          // The keyboard all the way: Space on a focused スタート.
+          At<QPushButton>(N::StartButton)->setFocus();
+          QTest::keyClick(At<QPushButton>(N::StartButton), Qt::Key_Space);
+          WaitForTheEnd();
+        } else {
+          StartAndWait();
+        }
         std::exit(3);  // the run went on to its end
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(FormDeathTest, CloseRequestDuringARunEndsAtOnce) {
-  EXPECT_EXIT(
-      {
-        Type(At<QLineEdit>(N::AutoTrialNum), "1000");
-        sound.during = [&] {
-          if (sound.plays == 2) QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
-        };
-        StartAndWait();
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(FormDeathTest, TerminateSignalDuringARunEndsAtOnce) {
-  EXPECT_EXIT(
-      {
-        CloseOnTerminate closeOnTerminate;
-        Type(At<QLineEdit>(N::AutoTrialNum), "1000");
-        sound.during = [&] {
-          if (sound.plays == 2) std::raise(SIGTERM);
-        };
-        StartAndWait();
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndingDeathTest,
+    ::testing::Values(EndingCase{"ExitButtonClicked", Ending::kExitClick},
+                      EndingCase{"CloseRequested", Ending::kCloseRequest},
+                      EndingCase{"TerminateSignal", Ending::kTerminateSignal},
+                      EndingCase{"SpaceOnExitButton", Ending::kKeyOnExitButton, Qt::Key_Space},
+                      EndingCase{"ReturnOnExitButton", Ending::kKeyOnExitButton, Qt::Key_Return}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morvesta::testing
