@@ -32,7 +32,8 @@ TallyFigures FiguresOf(std::span<const std::int16_t> tally) {
   if (figures.trials <= 0) return TallyFigures{};
   figures.mean = sum / figures.trials;
   // Never below 0, however the rounding falls for a tally of one row.
-  figures.deviation = std::sqrt(std::max(0.0, squares / figures.trials - figures.mean * figures.mean));
+  figures.deviation =
+      std::sqrt(std::max(0.0, squares / figures.trials - figures.mean * figures.mean));
   return figures;
 }
 

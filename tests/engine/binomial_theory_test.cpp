@@ -26,7 +26,8 @@ TEST(BinomialTheoryTest, SharesMeanAndDeviationForEachCoinCount) {
       {10,
        {1 / 1024.0, 10 / 1024.0, 45 / 1024.0, 120 / 1024.0, 210 / 1024.0, 0.2461, 210 / 1024.0,
         120 / 1024.0, 45 / 1024.0, 10 / 1024.0, 1 / 1024.0},
-       5.0, 1.5811},
+       5.0,
+       1.5811},
   };
   for (const TheoryCase& test : cases) {
     SCOPED_TRACE(test.coins);
