@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/binomial_theory.h"
 #include "platform/controls.h"
 #include "platform/sound/sweep_player.h"
 #include "platform/sound/tally_sweep.h"
@@ -38,6 +40,14 @@ class TallySounding final : public QObject {
   // said instead, and the answer is false.
   bool Play(std::span<const std::int16_t> tally, int coins, std::function<void()> over);
 
+  // Sounds the theory's sweep for `coins` coins (tally_sweep.h): rows 0 to
+  // `coins` at their expected counts for the trials of `tally`, or at their
+  // shares with nothing tallied, each row's bar marked at the length of its
+  // share as it sounds; returns at once. `ending` is said once it has
+  // played to its end, then `over` is called.
+  void PlayTheory(std::span<const std::int16_t> tally, int coins, QString ending,
+                  std::function<void()> over);
+
   // Silences the sweep at once and unmarks its bar; nothing is said and
   // `over` is not called.
   void Stop();
@@ -49,6 +59,7 @@ class TallySounding final : public QObject {
   void NextSlot();
   void Unmark();
   void Heard();
+  void Start(PcmSound sweep, std::function<void()> over);
 
   Bars bars_;
   SweepPlayer& player_;
@@ -61,6 +72,10 @@ class TallySounding final : public QObject {
   std::chrono::steady_clock::time_point start_{};
   std::size_t next_ = 0;
   std::function<void()> over_;
+  // Of the theory's sweep: the shares its bars are marked at, and what is
+  // said at its end.
+  std::optional<BinomialTheory> theory_;
+  QString ending_;
 };
 
 }  // namespace morvesta
