@@ -508,8 +508,8 @@ def plays_nothing(session):
         assert text_of(window.trials).strip() != "10", "the run was over before Space"
         # The run ends once its last toss has been heard, and tells so at
         # once; a sweep kept for then would sound a lead later.
-        wait_for(lambda: any(n.startswith("10かいの しこうが おわりました ")
-                             for n in notices(window.frame)), 30, "the run's end")
+        wait_for(lambda: any(words.startswith("10かいの しこうが おわりました ")
+                             for words, _ in notices(window.frame)), 30, "the run's end")
         ended = time.monotonic()
         time.sleep(LEAD + 6 * SLOT + 0.5)
         sounds = sounds_in(recording, *recording.stop())
