@@ -106,6 +106,8 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,
           &Form1::ExitClicked);
+  connect(widgets_.At<QLineEdit>({ControlName::maisu}), &QLineEdit::textChanged, this,
+          [this] { state_.CoinBoxChanged(); });
   // The sweep belongs to the bar it was asked for on.
   focus_ = connect(qApp, &QApplication::focusChanged, this, [this] { state_.Silence(); });
 }

@@ -110,6 +110,10 @@ void FormState::ToggleTheory() {
   parts_.theory.Say(TheoryShown());
 }
 
+void FormState::CoinBoxChanged() {
+  if (theoryOn_ && mode_ != Mode::kRunning && coins_ == 0) ShowTheory();
+}
+
 void FormState::TheoryOnBar() {
   switch (mode_) {
     case Mode::kRunning: return;

@@ -78,6 +78,10 @@ class FormState final {
   // state.
   void CopyTally();
 
+  // The coin box changed. Before any run, and after a run of none, the
+  // theory shown follows it.
+  void CoinBoxChanged();
+
   // The coins whose theory the bars show, if they show one.
   std::optional<int> theoryShown() const { return theoryOn_ ? theoryCoins_ : std::nullopt; }
 

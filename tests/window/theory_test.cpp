@@ -139,6 +139,11 @@ TEST_F(TheoryTest, TheMarksAreOnDuringARunAndMoveToTheCoinsOfTheNext) {
   QTest::keyClick(Bar(5), Qt::Key_M);
   EXPECT_EQ(form.state().theoryShown(), 10);
   EXPECT_EQ(Lines().size(), 22u) << "every row of ten coins";
+  // Until a run has tossed, they follow the box.
+  Type(At<QLineEdit>(N::maisu), "3");
+  EXPECT_EQ(form.state().theoryShown(), 3);
+  EXPECT_EQ(Lines().size(), 8u);
+  Type(At<QLineEdit>(N::maisu), "10");
 
   // Off and on again during a run, the bars growing.
   Type(At<QLineEdit>(N::AutoTrialNum), "6");
