@@ -71,10 +71,6 @@ void FormState::Silence() {
   mode_ = Mode::kIdle;
 }
 
-}  // namespace morvesta
-
-namespace morvesta {
-
 std::optional<int> FormState::TallyCoins() {
   if (mode_ != Mode::kRunning && coins_ > 0) return coins_;
   try {

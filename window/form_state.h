@@ -12,7 +12,7 @@
 //             Tab and Shift+Tab to reach it; and what only looks or
 //             listens: L and M on a bar, Ctrl+C outside the boxes
 //             (RunGuard drops the rest).
-//   sounding  every key and click; Space or Escape on a bar, any move of
+//   sounding  every key and click; Space, T or Escape on a bar, any move of
 //             the focus, and スタート silence the sweep first, and 終了 or
 //             the close box end the program as they do when idle.
 //

@@ -46,9 +46,6 @@ class PictureBox final : public QFrame {
   // none, not so marked.
   void SetTheoryMarked(std::optional<double> share);
   std::optional<double> theoryMarked() const { return theoryMarked_; }
-  // Where the theory's line of `share` lies, in logical pixels of the
-  // inner area: its two columns start here.
-  int TheoryMarkLeft(double share) const;
 
   // What a screen reader says of the bar and the count it reads as the
   // bar's value. Both are read from here whenever a screen reader asks;
@@ -68,6 +65,9 @@ class PictureBox final : public QFrame {
  private:
   // Remakes the memory image for the box's size and pixel ratio.
   void EnsureDrawing();
+  // Where the theory's line of `share` lies, in logical pixels of the
+  // inner area: its two columns start here.
+  int TheoryMarkLeft(double share) const;
 
   QColor back_;
   QImage drawing_;

@@ -2,6 +2,8 @@
 // (tally_sweep.h has its sound), the bar of the row that sounds marked for
 // whoever watches, and the row with the most trials told in words when the
 // sweep has played to its end, for whoever listens with a screen reader.
+// The theory's sweep plays the same way, its bars marked at the theory's
+// lengths and its end told in the words it is handed.
 #pragma once
 
 #include <QObject>
