@@ -37,6 +37,9 @@ class Experiment {
   // How many coins the last toss of the run tossed: 1 to 10, or 0 while
   // the run has tossed none.
   std::int16_t CoinsTossed() const { return tossed_; }
+  // The coins that a toss would toss, as the coin box reads now: 1 to 10.
+  // Throws OverflowError as a toss would.
+  std::int16_t ReadCoinCount();
 
   // The state, read and written directly by the procedures above and shown
   // as it stands by the window. Each array has one slot more than the
@@ -47,10 +50,6 @@ class Experiment {
   std::int16_t TrialsPlanned = 0;
 
  private:
-  // The coins that a toss tosses, as the coin box reads now: 1 to 10.
-  // Throws OverflowError as a toss would.
-  std::int16_t ReadCoinCount();
-
   RunCoroutine Trials();
   // Waits, inside Trials, for the sound that the last TossCoins started.
   auto SoundHeard();

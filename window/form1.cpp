@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QWindow>
 #include <cstdlib>
@@ -81,20 +82,32 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
       narrator_(
           *this, [this] { return experiment_.TrialsDone; }, kProgressEvery),
       tally_(*this, Bars(widgets_), sweep, [this] { state_.SweepHeard(); }),
-      state_({experiment_, guard_, narrator_, ops_, sound, tally_}),
+      theory_(*this, widgets_, ops_),
+      state_({experiment_, guard_, narrator_, ops_, sound, tally_, theory_}),
       barKeys_(
           Bars(widgets_), [this] { state_.SpaceOnBar(); }, [this] { state_.Silence(); },
-          [this] { Announcer(*this).Repeat(); }),
+          [this] { Announcer(*this).Repeat(); },
+          {[this] { state_.ToggleTheory(); }, [this] { state_.TheoryOnBar(); },
+           [this] { state_.CompareOnBar(); }}),
       hint_(*this, Bars(widgets_)) {
   // There from the start, so that a screen reader knows where the
   // window's messages are before the first of them.
   MessageBar::Of(*this);
   const auto bars = Bars(widgets_);
-  guard_.LetRepeatThroughOn({bars.begin(), bars.end()});
+  guard_.LetKeyThroughOn(Qt::Key_L, {bars.begin(), bars.end()});
+  // The marks are a view: the class watches the bars grow towards them.
+  guard_.LetKeyThroughOn(Qt::Key_M, {bars.begin(), bars.end()});
+  // The tally so far copies from wherever the focus is but the boxes,
+  // whose own copy the run does not let through.
+  std::vector<QWidget*> outsideBoxes(bars.begin(), bars.end());
+  for (QPushButton* button : widgets_.All<QPushButton>()) outsideBoxes.push_back(button);
+  guard_.LetKeyThroughOn(Qt::ControlModifier | Qt::Key_C, std::move(outsideBoxes));
   connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,
           &Form1::ExitClicked);
+  connect(widgets_.At<QLineEdit>({ControlName::maisu}), &QLineEdit::textChanged, this,
+          [this] { state_.CoinBoxChanged(); });
   // The sweep belongs to the bar it was asked for on.
   focus_ = connect(qApp, &QApplication::focusChanged, this, [this] { state_.Silence(); });
 }
@@ -147,6 +160,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   // answered with a frame.
   if (watched == windowHandle() && event->type() == QEvent::WindowStateChange) update();
   return QWidget::eventFilter(watched, event);
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+  // Reaches the window from every control that has no use for it; the
+  // boxes copy their own text.
+  if (event->matches(QKeySequence::Copy)) {
+    state_.CopyTally();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

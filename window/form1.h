@@ -18,6 +18,7 @@
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
 #include "window/tally_sounding.h"
+#include "window/theory_view.h"
 
 namespace morvesta {
 
@@ -29,12 +30,14 @@ class Form1 final : public QWidget {
   const FormWidgets& widgets() const { return widgets_; }
   const Experiment& experiment() const { return experiment_; }
   FormState::Mode mode() const { return state_.mode(); }
+  const FormState& state() const { return state_; }
   bool running() const { return mode() == FormState::Mode::kRunning; }
 
  protected:
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -49,6 +52,7 @@ class Form1 final : public QWidget {
   Experiment experiment_;
   RunNarrator narrator_;
   TallySounding tally_;
+  TheoryView theory_;
   FormState state_;
   BarKeys barKeys_;
   BarHint hint_;

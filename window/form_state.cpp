@@ -3,6 +3,7 @@
 #include <span>
 
 #include "platform/overflow.h"
+#include "window/accessibility/spoken_words.h"
 
 namespace morvesta {
 
@@ -12,6 +13,9 @@ void FormState::BeginRun(RunEnded ended) {
   mode_ = Mode::kRunning;
   parts_.guard.Begin();
   parts_.narrator.Begin();
+  // The coin box is locked now, and reads as the run will read it: the
+  // theory moves to the run's coins before its first toss.
+  if (theoryOn_) ShowTheory();
   // Back at once, with the first toss's sound playing; the window answers
   // its events while the run goes on from one sound's end to the next.
   parts_.experiment.Run(
@@ -69,6 +73,81 @@ void FormState::Silence() {
   if (mode_ != Mode::kSounding) return;
   parts_.tally.Stop();
   mode_ = Mode::kIdle;
+}
+
+std::optional<int> FormState::TallyCoins() {
+  if (mode_ != Mode::kRunning && coins_ > 0) return coins_;
+  // A run that has tossed knows its coins; before its first toss, and
+  // before any run, the box says what a toss would read.
+  if (mode_ == Mode::kRunning && parts_.experiment.CoinsTossed() > 0) {
+    return parts_.experiment.CoinsTossed();
+  }
+  try {
+    return parts_.experiment.ReadCoinCount();
+  } catch (const OverflowError&) {
+    return std::nullopt;
+  }
+}
+
+std::span<const std::int16_t> FormState::Tally() const {
+  return std::span(parts_.experiment.HeadTally).first<kTallyRows>();
+}
+
+void FormState::ShowTheory() {
+  theoryCoins_ = TallyCoins();
+  parts_.theory.Show(theoryCoins_ ? std::optional(TheoryOf(*theoryCoins_)) : std::nullopt);
+}
+
+void FormState::ToggleTheory() {
+  if (theoryOn_) {
+    theoryOn_ = false;
+    theoryCoins_.reset();
+    parts_.theory.Show(std::nullopt);
+    parts_.theory.Say(TheoryHidden());
+    return;
+  }
+  ShowTheory();
+  if (!theoryCoins_) {
+    parts_.theory.Say(CoinsOutOfRange());
+    return;
+  }
+  theoryOn_ = true;
+  parts_.theory.Say(TheoryShown());
+}
+
+void FormState::CoinBoxChanged() {
+  if (theoryOn_ && mode_ != Mode::kRunning && coins_ == 0) ShowTheory();
+}
+
+void FormState::TheoryOnBar() {
+  switch (mode_) {
+    case Mode::kRunning: return;
+    case Mode::kSounding: Silence(); return;
+    case Mode::kIdle: break;
+  }
+  const std::optional<int> coins = TallyCoins();
+  if (!coins) {
+    parts_.theory.Say(CoinsOutOfRange());
+    return;
+  }
+  parts_.tally.PlayTheory(Tally(), *coins, TallyComparison(Tally(), *coins));
+  mode_ = Mode::kSounding;
+}
+
+void FormState::CompareOnBar() {
+  if (mode_ == Mode::kRunning) return;
+  const std::optional<int> coins = TallyCoins();
+  parts_.theory.Say(coins ? TallyComparison(Tally(), *coins) : CoinsOutOfRange());
+}
+
+void FormState::CopyTally() {
+  const std::optional<int> coins = TallyCoins();
+  if (FiguresOf(Tally()).trials <= 0 || !coins) {
+    parts_.theory.Say(RunOutcome(0, Tally()));
+    return;
+  }
+  parts_.theory.Copy(TheoryOf(*coins));
+  parts_.theory.Say(TallyCopied());
 }
 
 }  // namespace morvesta

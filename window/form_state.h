@@ -6,16 +6,25 @@
 // or ask here, never each other, and keep no flag of their own for it.
 //
 // What each state lets through:
-//   idle      every key and click; Space on a bar sounds the tally.
+//   idle      every key and click; Space on a bar sounds the tally, T the
+//             theory.
 //   running   only the way out: a click on 終了, Space or Enter on it, and
-//             Tab and Shift+Tab to reach it (RunGuard drops the rest).
-//   sounding  every key and click; Space or Escape on a bar, any move of
+//             Tab and Shift+Tab to reach it; and what only looks or
+//             listens: L and M on a bar, Ctrl+C outside the boxes
+//             (RunGuard drops the rest).
+//   sounding  every key and click; Space, T or Escape on a bar, any move of
 //             the focus, and スタート silence the sweep first, and 終了 or
 //             the close box end the program as they do when idle.
+//
+// Whether the theory is shown on the bars, and for how many coins, is
+// kept here too, and shown by the theory's view: it is a view of the
+// tally, which can be on in any state.
 #pragma once
 
 #include <exception>
 #include <functional>
+#include <optional>
+#include <span>
 
 #include "engine/experiment.h"
 #include "platform/sound/sound_player.h"
@@ -23,6 +32,7 @@
 #include "window/qt_window_ops.h"
 #include "window/run_guard.h"
 #include "window/tally_sounding.h"
+#include "window/theory_view.h"
 
 namespace morvesta {
 
@@ -37,6 +47,7 @@ class FormState final {
     QtWindowOps& ops;
     SoundPlayer& sound;
     TallySounding& tally;
+    TheoryView& theory;
   };
 
   explicit FormState(Parts parts) : parts_(parts) {}
@@ -58,13 +69,42 @@ class FormState final {
   // The sweep has played to its end.
   void SweepHeard();
 
+  // M on a bar: the theory shown on the bars, or no longer; in any state.
+  void ToggleTheory();
+  // T on a bar: sounds the theory, when idle; silences the sweep, when
+  // sounding; nothing during a run.
+  void TheoryOnBar();
+  // I on a bar: tells how the tally compares with the theory, when idle
+  // or sounding; nothing during a run.
+  void CompareOnBar();
+  // Ctrl+C outside the boxes: the tally so far on the clipboard, in any
+  // state.
+  void CopyTally();
+
+  // The coin box changed. Before any run, and after a run of none, the
+  // theory shown follows it.
+  void CoinBoxChanged();
+
+  // The coins whose theory the bars show, if they show one.
+  std::optional<int> theoryShown() const { return theoryOn_ ? theoryCoins_ : std::nullopt; }
+
  private:
   void EndRun(std::exception_ptr stopped, const RunEnded& ended);
+  // The coins of the tally on screen: those of the run under way or of
+  // the last one, or, before any run and after a run of none, the coin
+  // box as a run would read it; none when a run could not read it.
+  std::optional<int> TallyCoins();
+  std::span<const std::int16_t> Tally() const;
+  void ShowTheory();
 
   Parts parts_;
   Mode mode_ = Mode::kIdle;
   // How many coins the last run tossed, and so the rows it can have filled.
   int coins_ = 0;
+  // The theory on the bars, and the coins it is for (none: the box could
+  // not be read, and nothing is shown).
+  bool theoryOn_ = false;
+  std::optional<int> theoryCoins_;
 };
 
 }  // namespace morvesta

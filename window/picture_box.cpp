@@ -14,6 +14,12 @@ namespace {
 // mark as plainly as a full one.
 constexpr QRgb kMarkedBack = qRgb(255, 242, 170);
 
+// The theory's line and band: dark enough to stand out on white, on the
+// bar's red and on the marked box's yellow alike.
+constexpr QRgb kTheoryLine = qRgb(32, 32, 96);
+constexpr QRgb kTheoryBand = qRgb(64, 96, 224);
+constexpr int kTheoryLineWidth = 2;
+
 // What is drawn, halfway to white: the red of a bar stays red, lighter.
 QRgb Lighter(QRgb pixel) {
   return qRgb((qRed(pixel) + 255) / 2, (qGreen(pixel) + 255) / 2, (qBlue(pixel) + 255) / 2);
@@ -93,6 +99,27 @@ void PictureBox::SetMarked(bool marked) {
   update();
 }
 
+void PictureBox::SetTheoryMark(std::optional<double> share) {
+  if (theoryMark_ == share) return;
+  theoryMark_ = share;
+  update();
+}
+
+void PictureBox::SetTheoryMarked(std::optional<double> share) {
+  if (theoryMarked_ == share) return;
+  theoryMarked_ = share;
+  update();
+}
+
+int PictureBox::TheoryMarkLeft(double share) const {
+  // The pixel a bar of that share ends on is the line's right column, so
+  // that the line covers the end of a bar that matches the theory; kept
+  // inside the box at both ends.
+  const int width = contentsRect().width();
+  const int end = static_cast<int>(std::floor(width * share));
+  return std::clamp(end - kTheoryLineWidth + 1, 0, std::max(0, width - kTheoryLineWidth));
+}
+
 void PictureBox::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   EnsureDrawing();
@@ -108,18 +135,32 @@ void PictureBox::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().window());
   painter.setClipping(false);
   drawFrame(&painter);
-  if (!marked_) {
-    painter.drawImage(contentsRect().topLeft(), drawing_);
-    return;
+  const QRect inside = contentsRect();
+  if (!marked_ && !theoryMarked_) {
+    painter.drawImage(inside.topLeft(), drawing_);
+  } else {
+    QImage shown = drawing_.copy();
+    const QRgb back = back_.rgb();
+    for (int y = 0; y < shown.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+      for (int x = 0; x < shown.width(); ++x)
+        line[x] = line[x] == back ? kMarkedBack : Lighter(line[x]);
+    }
+    painter.drawImage(inside.topLeft(), shown);
   }
-  QImage shown = drawing_.copy();
-  const QRgb back = back_.rgb();
-  for (int y = 0; y < shown.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
-    for (int x = 0; x < shown.width(); ++x)
-      line[x] = line[x] == back ? kMarkedBack : Lighter(line[x]);
+  if (theoryMarked_) {
+    // The middle third, so that the bar drawn shows above and below it.
+    const int length = static_cast<int>(std::floor(inside.width() * *theoryMarked_));
+    const int third = inside.height() / 3;
+    painter.fillRect(
+        QRect(inside.left(), inside.top() + third, length, inside.height() - 2 * third),
+        QColor(kTheoryBand));
   }
-  painter.drawImage(contentsRect().topLeft(), shown);
+  if (theoryMark_) {
+    painter.fillRect(QRect(inside.left() + TheoryMarkLeft(*theoryMark_), inside.top(),
+                           kTheoryLineWidth, inside.height()),
+                     QColor(kTheoryLine));
+  }
 }
 
 }  // namespace morvesta

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <optional>
 
 #include "platform/window_ops.h"
 
@@ -36,6 +37,16 @@ class PictureBox final : public QFrame {
   void SetMarked(bool marked);
   bool marked() const { return marked_; }
 
+  // The length that a bar of `share` of the box would have, marked by a
+  // dark line across the box, over whatever is drawn; none, no line.
+  void SetTheoryMark(std::optional<double> share);
+  std::optional<double> theoryMark() const { return theoryMark_; }
+  // Shows the box marked as SetMarked does, with a band from the left edge
+  // to the length of `share` through its middle, for as long as it is;
+  // none, not so marked.
+  void SetTheoryMarked(std::optional<double> share);
+  std::optional<double> theoryMarked() const { return theoryMarked_; }
+
   // What a screen reader says of the bar and the count it reads as the
   // bar's value. Both are read from here whenever a screen reader asks;
   // nothing is sent to it (TallyReadings tells it what it needs to hear).
@@ -54,10 +65,15 @@ class PictureBox final : public QFrame {
  private:
   // Remakes the memory image for the box's size and pixel ratio.
   void EnsureDrawing();
+  // Where the theory's line of `share` lies, in logical pixels of the
+  // inner area: its two columns start here.
+  int TheoryMarkLeft(double share) const;
 
   QColor back_;
   QImage drawing_;
   bool marked_ = false;
+  std::optional<double> theoryMark_;
+  std::optional<double> theoryMarked_;
   QString reading_;
   int count_ = 0;
 };

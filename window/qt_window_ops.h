@@ -49,6 +49,9 @@ class QtWindowOps final : public WindowOps {
   // The run is over: what a screen reader hears catches up.
   void RunEnded();
 
+  // What a screen reader hears of the bars adds `theory`, or no longer.
+  void ShowTheory(const std::optional<BinomialTheory>& theory) { readings_.SetTheory(theory); }
+
  private:
   const FormWidgets& widgets_;
   SoundPlayer& sound_;

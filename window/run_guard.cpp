@@ -164,10 +164,12 @@ bool RunGuard::LetThrough(QObject* watched, QEvent* event) const {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   const auto& key = *static_cast<QKeyEvent*>(event);
   if (IsFocusMove(key)) return true;
-  if (key.key() == Qt::Key_L && !(key.modifiers() & ~Qt::KeypadModifier) &&
-      std::find(repeatOn_.begin(), repeatOn_.end(), QApplication::focusWidget()) !=
-          repeatOn_.end()) {
-    return true;
+  const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
+  for (const KeyOn& on : letThrough_) {
+    if (on.key == pressed && std::find(on.widgets.begin(), on.widgets.end(),
+                                       QApplication::focusWidget()) != on.widgets.end()) {
+      return true;
+    }
   }
   return exitButton_ && IsPress(key) && QApplication::focusWidget() == exitButton_;
 }

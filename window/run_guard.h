@@ -4,7 +4,8 @@
 // the desktop's pings, the close request, a screen reader's questions) are
 // answered at once. Only the way out stays open: a click on the exit
 // button, Tab and Shift+Tab to reach it, and Space or Enter on it; and the
-// key that says the last message again, where it is let through. The text
+// keys that only look or listen (the one that says the last message again,
+// say), where they are let through. The text
 // boxes are read-only meanwhile and tell an input method that they take no
 // composition, and any write that does not come from the run itself, a
 // screen reader's included, is undone at once, so that nothing changes
@@ -30,9 +31,12 @@ class RunGuard final : public QObject {
   RunGuard(QWidget* exitButton, std::vector<QLineEdit*> boxes)
       : exitButton_(exitButton), boxes_(boxes), quiet_(std::move(boxes)) {}
 
-  // Widgets on which the key that says the last message again (L) is let
-  // through during a run, as a listener may want it at any moment.
-  void LetRepeatThroughOn(std::vector<QWidget*> widgets) { repeatOn_ = std::move(widgets); }
+  // Lets `key` (a keypad key as well) through during a run while the
+  // focus is on one of `widgets`: a key that changes nothing the run
+  // reads, which a listener or the class may want at any moment.
+  void LetKeyThroughOn(QKeyCombination key, std::vector<QWidget*> widgets) {
+    letThrough_.push_back({key, std::move(widgets)});
+  }
 
   // A run begins or ends. Both discard whatever the input method was
   // composing, so that nothing of it is left over to land in a box later.
@@ -54,7 +58,11 @@ class RunGuard final : public QObject {
   QWidget* exitButton_;
   std::vector<QLineEdit*> boxes_;
   QuietBoxes quiet_;
-  std::vector<QWidget*> repeatOn_;
+  struct KeyOn {
+    QKeyCombination key;
+    std::vector<QWidget*> widgets;
+  };
+  std::vector<KeyOn> letThrough_;
   std::vector<QMetaObject::Connection> undoing_;
   bool writing_ = false;
 };

@@ -23,6 +23,7 @@ TallySounding::~TallySounding() {
 
 bool TallySounding::Play(std::span<const std::int16_t> tally, int coins) {
   Stop();
+  theory_.reset();
   playing_ = SweepSlots(tally, coins);
   if (playing_.empty()) {
     announcer_.Say(RunOutcome(0, tally));
@@ -30,14 +31,30 @@ bool TallySounding::Play(std::span<const std::int16_t> tally, int coins) {
   }
   std::fill(tally_.begin(), tally_.end(), 0);
   std::copy_n(tally.begin(), std::min(tally.size(), tally_.size()), tally_.begin());
-  PcmSound sweep = SweepSound(playing_);
+  Start(SweepSound(playing_));
+  return true;
+}
+
+void TallySounding::PlayTheory(std::span<const std::int16_t> tally, int coins, QString ending) {
+  Stop();
+  const BinomialTheory theory = TheoryOf(coins);
+  const int trials = FiguresOf(tally).trials;
+  std::array<double, kTallyRows> expected{};
+  for (int row = 0; row < kTallyRows; ++row)
+    expected[row] = theory.share[row] * (trials > 0 ? trials : 1);
+  playing_ = TheorySweepSlots(tally, coins, expected);
+  theory_ = theory;
+  ending_ = std::move(ending);
+  Start(SweepSound(playing_, SweepTimbre::kBowed));
+}
+
+void TallySounding::Start(PcmSound sweep) {
   // The bars keep time from when the sound is handed over, not from when
   // it was asked for, and with the slots as they are heard.
   start_ = std::chrono::steady_clock::now();
   next_ = 0;
   player_.PlaySweep(std::move(sweep), [this] { Heard(); });
   NextSlot();
-  return true;
 }
 
 void TallySounding::Stop() {
@@ -46,6 +63,7 @@ void TallySounding::Stop() {
   slots_.stop();
   Unmark();
   playing_.clear();
+  theory_.reset();
 }
 
 void TallySounding::NextSlot() {
@@ -54,7 +72,14 @@ void TallySounding::NextSlot() {
   const auto now = std::chrono::steady_clock::now();
   while (next_ <= playing_.size() && start_ + kSweepHeardLead + next_ * kSweepSlot <= now) {
     Unmark();
-    if (next_ < playing_.size()) bars_[playing_[next_].row]->SetMarked(true);
+    if (next_ < playing_.size()) {
+      const int row = playing_[next_].row;
+      if (theory_) {
+        bars_[row]->SetTheoryMarked(theory_->share[row]);
+      } else {
+        bars_[row]->SetMarked(true);
+      }
+    }
     ++next_;
   }
   if (next_ > playing_.size()) return;
@@ -63,7 +88,10 @@ void TallySounding::NextSlot() {
 }
 
 void TallySounding::Unmark() {
-  for (PictureBox* bar : bars_) bar->SetMarked(false);
+  for (PictureBox* bar : bars_) {
+    bar->SetMarked(false);
+    bar->SetTheoryMarked(std::nullopt);
+  }
 }
 
 void TallySounding::Heard() {
@@ -72,7 +100,8 @@ void TallySounding::Heard() {
   // Ties are told as at the end of a run: the whole tally, whose rows
   // past the coins hold nothing.
   playing_.clear();
-  announcer_.Say(TallyPeak(tally_));
+  announcer_.Say(theory_ ? ending_ : TallyPeak(tally_));
+  theory_.reset();
   heard_();
 }
 

@@ -2,6 +2,8 @@
 // (tally_sweep.h has its sound), the bar of the row that sounds marked for
 // whoever watches, and the row with the most trials told in words when the
 // sweep has played to its end, for whoever listens with a screen reader.
+// The theory's sweep plays the same way, its bars marked at the theory's
+// lengths and its end told in the words it is handed.
 #pragma once
 
 #include <QObject>
@@ -10,9 +12,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/binomial_theory.h"
 #include "platform/controls.h"
 #include "platform/sound/sweep_player.h"
 #include "platform/sound/tally_sweep.h"
@@ -39,6 +43,13 @@ class TallySounding final : public QObject {
   // instead, and the answer is false.
   bool Play(std::span<const std::int16_t> tally, int coins);
 
+  // Sounds the theory's sweep for `coins` coins (tally_sweep.h): rows 0 to
+  // `coins` at their expected counts for the trials of `tally`, or at their
+  // shares with nothing tallied, each row's bar marked at the length of its
+  // share as it sounds; returns at once. `ending` is said once it has
+  // played to its end, then `heard` is called.
+  void PlayTheory(std::span<const std::int16_t> tally, int coins, QString ending);
+
   // Silences the sweep at once and unmarks its bar; nothing is said and
   // `heard` is not called. Does nothing when nothing sounds.
   void Stop();
@@ -48,6 +59,7 @@ class TallySounding final : public QObject {
   void NextSlot();
   void Unmark();
   void Heard();
+  void Start(PcmSound sweep);
 
   Bars bars_;
   SweepPlayer& player_;
@@ -60,6 +72,10 @@ class TallySounding final : public QObject {
   std::chrono::steady_clock::time_point start_{};
   std::size_t next_ = 0;
   std::function<void()> heard_;
+  // Of the theory's sweep: the shares its bars are marked at, and what is
+  // said at its end.
+  std::optional<BinomialTheory> theory_;
+  QString ending_;
 };
 
 }  // namespace morvesta

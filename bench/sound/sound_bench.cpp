@@ -28,6 +28,8 @@
 // toolkit's noise. Each sweep is the first after a silence, as a
 // listener's key is, so its stream is opened afresh; the first of all,
 // which also connects to the server, is left out. A brief run plays 2.
+// Both again for the theory's sweep of the same ten coins, as T on a bar
+// makes it: the expected counts of 1024 trials, bowed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pulse/pulseaudio.h>
@@ -37,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +53,7 @@
 #include <vector>
 
 #include "bench/brief_run.h"
+#include "platform/binomial_theory.h"
 #include "platform/sound/pcm_sound.h"
 #include "platform/sound/pulse/pulse_format.h"
 #include "platform/sound/tally_sweep.h"
@@ -267,11 +271,22 @@ void Soak(benchmark::State& state, ServerKind kind, int tosses) {
 // empty row so that a click is made too.
 constexpr std::int16_t kTenCoins[] = {0, 10, 44, 117, 205, 246, 205, 117, 44, 10, 1};
 
-void SweepSynthesis(benchmark::State& state) {
+// The sweep that a key makes: the tally's, or the theory's of the same
+// trials.
+PcmSound MakeSweep(bool theory) {
+  if (!theory) return morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10));
+  const morvesta::BinomialTheory ten = morvesta::TheoryOf(10);
+  std::array<double, morvesta::kTallyRows> expected{};
+  for (int row = 0; row < morvesta::kTallyRows; ++row) expected[row] = ten.share[row] * 1024;
+  return morvesta::SweepSound(morvesta::TheorySweepSlots(kTenCoins, 10, expected),
+                              morvesta::SweepTimbre::kBowed);
+}
+
+void SweepSynthesis(benchmark::State& state, bool theory) {
   std::vector<double> took;
   for (auto _ : state) {
     const auto start = Clock::now();
-    PcmSound sweep = morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10));
+    PcmSound sweep = MakeSweep(theory);
     benchmark::DoNotOptimize(sweep.samples.data());
     took.push_back(Ms(Clock::now() - start).count());
   }
@@ -452,7 +467,7 @@ class TimedRecording {
   std::vector<Read> reads_;
 };
 
-void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps) {
+void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps, bool theory) {
   const Stage stage(kind, nullptr);
   if (!stage.Up(state)) return;
   // Long enough for any first note; the rest of the sweep is cut off.
@@ -467,7 +482,7 @@ void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps) {
   }
   // Plays a sweep from `key`; when it was made and handed on.
   const auto sweepFor = [&](const Clock::time_point key) {
-    PcmSound sweep = morvesta::SweepSound(morvesta::SweepSlots(kTenCoins, 10));
+    PcmSound sweep = MakeSweep(theory);
     const auto made = Clock::now();
     sound.PlaySweep(std::move(sweep), [] {});
     loop.RunFor(key + kListen - Clock::now());
@@ -526,12 +541,16 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("BM_SweepSynthesis/ten_coins", SweepSynthesis)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SweepFirstSample/pipewire", SweepFirstSample,
-                               ServerKind::kPipeWire, brief ? 2 : 30)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  for (bool theory : {false, true}) {
+    const std::string of = theory ? "/theory" : "";
+    benchmark::RegisterBenchmark(("BM_SweepSynthesis/ten_coins" + of).c_str(), SweepSynthesis,
+                                 theory)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SweepFirstSample/pipewire" + of).c_str(), SweepFirstSample,
+                                 ServerKind::kPipeWire, brief ? 2 : 30, theory)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

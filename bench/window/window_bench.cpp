@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,57 @@ void BM_RunOf1000TrialsOfTenCoins(benchmark::State& state) {
       seconds * 1e6 / (kTrials * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_RunOf1000TrialsOfTenCoins)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// M on a bar, from the key's dispatch to the window's next frame with the
+// theory's marks drawn on all eleven bars (and back off again, each a
+// sample): what a class waits for, with a run's tally of ten coins on them.
+struct PaintsSeen : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+void BM_TheoryMarksDrawn(benchmark::State& state) {
+  SilentSound sound;
+  Form1 form(sound, sound);
+  form.show();
+  while (!form.windowHandle() || !form.windowHandle()->isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  form.widgets().At<QLineEdit>({ControlName::AutoTrialNum})->setText("200");
+  form.widgets().At<QPushButton>({ControlName::StartButton})->click();
+  while (form.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  std::vector<QWidget*> bars;
+  PaintsSeen seen;
+  for (int row = 0; row < kTallyRows; ++row) {
+    bars.push_back(
+        form.widgets().At<QWidget>({ControlName::CounterBar, static_cast<std::int16_t>(row)}));
+    bars.back()->installEventFilter(&seen);
+  }
+  bars[5]->setFocus();
+  QCoreApplication::processEvents();
+  std::vector<double> took;
+  for (auto _ : state) {
+    seen.paints = 0;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, "m");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_M, Qt::NoModifier, "m");
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::sendEvent(bars[5], &press);
+    QCoreApplication::sendEvent(bars[5], &release);
+    while (seen.paints < kTallyRows)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    took.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(took.begin(), took.end());
+  state.counters["ms"] = took[took.size() / 2];
+  state.counters["p90_ms"] = took[took.size() * 9 / 10];
+  state.counters["max_ms"] = took.back();
+}
+BENCHMARK(BM_TheoryMarksDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- start-up, in a child process of its own -------------------------------
 

@@ -46,6 +46,23 @@ std::vector<double> TrianglePeriod(double hz) {
   return period;
 }
 
+// One period of a bowed tone at `hz`: the fundamental with its second and
+// third harmonics, band-limited as the triangle is. Held where the
+// triangle dies away, it is set softer, to be about as loud over a note.
+std::vector<double> BowedPeriod(double hz) {
+  constexpr double kGains[] = {0.4, 0.15, 0.06};
+  std::vector<double> period(kPeriod);
+  for (std::size_t j = 0; j < kPeriod; ++j) {
+    double sum = 0;
+    for (std::size_t h = 0; h < std::size(kGains); ++h) {
+      if (static_cast<double>(h + 1) * hz >= kSweepRate / 2.0) break;
+      sum += kGains[h] * std::sin(2 * kPi * static_cast<double>((h + 1) * j) / kPeriod);
+    }
+    period[j] = sum;
+  }
+  return period;
+}
+
 // The note at `hz`, read round `period` with linear interpolation.
 void Note(std::vector<double>& out, double hz, const std::vector<double>& period) {
   const double step = hz * kPeriod / kSweepRate;
@@ -79,6 +96,22 @@ void Envelope(std::span<double> out) {
     out[i] *= std::min(1.0, static_cast<double>(i) * riseStep);
   for (std::size_t i = frames - falling; i < frames; ++i) {
     out[i] *= std::min(1.0, static_cast<double>(frames - i) * fallStep);
+  }
+}
+
+// A slow rise, held, and a slow fall: a bow drawn across a string, not
+// plucked.
+void BowedEnvelope(std::span<double> out) {
+  const std::size_t frames = out.size();
+  const auto rising = std::min(frames, FramesOf(std::chrono::milliseconds{60}));
+  const auto falling = std::min(frames, FramesOf(std::chrono::milliseconds{50}));
+  for (std::size_t i = 0; i < rising; ++i) {
+    const double x = static_cast<double>(i) / static_cast<double>(rising);
+    out[i] *= x * x * (3 - 2 * x);
+  }
+  for (std::size_t i = frames - falling; i < frames; ++i) {
+    const double x = static_cast<double>(frames - i) / static_cast<double>(falling);
+    out[i] *= x * x * (3 - 2 * x);
   }
 }
 
@@ -116,11 +149,31 @@ std::vector<SweepSlot> SweepSlots(std::span<const std::int16_t> tally, int coins
   return slots;
 }
 
+std::vector<SweepSlot> TheorySweepSlots(std::span<const std::int16_t> tally, int coins,
+                                        std::span<const double> expected) {
+  const auto rows = std::min({tally.size(), expected.size(), static_cast<std::size_t>(coins) + 1});
+  double most = 0;
+  for (std::size_t row = 0; row < rows; ++row) {
+    most = std::max({most, static_cast<double>(tally[row]), expected[row]});
+  }
+  std::vector<SweepSlot> slots;
+  if (most <= 0) return slots;
+  for (std::size_t row = 0; row < rows; ++row) {
+    SweepSlot slot{static_cast<int>(row), std::nullopt};
+    if (expected[row] > 0) {
+      slot.note =
+          kSweepLowestNote + static_cast<int>(std::lround(kSweepSpan * expected[row] / most));
+    }
+    slots.push_back(slot);
+  }
+  return slots;
+}
+
 double NoteHz(int note) {
   return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
-PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
+PcmSound SweepSound(const std::vector<SweepSlot>& slots, SweepTimbre timbre) {
   const std::size_t lead = FramesOf(kSweepLead), slot = FramesOf(kSweepSlot);
   const std::size_t note = FramesOf(kSweepNote);
   PcmSound sound;
@@ -134,9 +187,14 @@ PcmSound SweepSound(const std::vector<SweepSlot>& slots) {
     if (slots[s].note) {
       const double hz = NoteHz(*slots[s].note);
       auto [period, made] = periods.try_emplace(*slots[s].note);
-      if (made) period->second = TrianglePeriod(hz);
+      const bool bowed = timbre == SweepTimbre::kBowed;
+      if (made) period->second = bowed ? BowedPeriod(hz) : TrianglePeriod(hz);
       Note(mono, hz, period->second);
-      Envelope(mono);
+      if (bowed) {
+        BowedEnvelope(mono);
+      } else {
+        Envelope(mono);
+      }
     } else {
       Click(mono);
     }

@@ -44,11 +44,25 @@ inline constexpr int kSweepRate = 44100;
 // semitone.
 std::vector<SweepSlot> SweepSlots(std::span<const std::int16_t> tally, int coins);
 
+// The theory's sweep: rows 0 to `coins`, each at the note of its expected
+// count (`expected` slot k: the trials the theory gives row k), on the
+// tally's own scale: the larger of the tally's largest count and the
+// largest expected count sounds kSweepSpan above the lowest note, so that
+// one note means one count in both sweeps. Nothing when both are 0.
+std::vector<SweepSlot> TheorySweepSlots(std::span<const std::int16_t> tally, int coins,
+                                        std::span<const double> expected);
+
+// How a sweep's notes sound: the tally's plucked and dying away, the
+// theory's bowed, rising softly and held, with the even harmonics that
+// the plucked note lacks, so that the one is not taken for the other.
+enum class SweepTimbre { kPlucked, kBowed };
+
 // The frequency of a MIDI note, equal-tempered on A4 = 440 Hz.
 double NoteHz(int note);
 
 // The sweep as stereo sound at kSweepRate: kSweepLead of silence, then a
 // slot for each of `slots`, moving mildly from left to right.
-PcmSound SweepSound(const std::vector<SweepSlot>& slots);
+PcmSound SweepSound(const std::vector<SweepSlot>& slots,
+                    SweepTimbre timbre = SweepTimbre::kPlucked);
 
 }  // namespace morvesta

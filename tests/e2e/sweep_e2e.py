@@ -20,6 +20,14 @@ silence it at once, and Orca is told no peak.
 plays_nothing: before any run and after a run of none, Space on a bar is
 silent and says that there are no trials; during a run it is dropped.
 
+theory: after a run of 200 trials of 10 coins, M draws the theory's line
+on each bar at the pixels its share gives and takes it away again, the
+window as before; T plays one note a row, each at the pitch its expected
+count gives on the tally's scale, with the second harmonic that Space's
+plucked notes lack, and Orca then speaks the comparison; Ctrl+C on a bar
+puts the tally on X's clipboard, read back with xclip as text and as HTML,
+both the 12 × 4 cells the window and the theory give.
+
 Times: the recording's frames are placed on this process's monotonic clock
 by the reads that bring them (see Recording), Orca's log lines by their
 wall-clock stamps less the offset between the two clocks taken here, on the
@@ -486,7 +494,133 @@ def plays_nothing(session):
         assert not any(s.startswith((PEAK_WORDS, "しこうが ありません")) for s in said), said
 
 
-CASES = {f.__name__: f for f in (heard, stopped, plays_nothing)}
+THEORY_LINE = (32, 32, 96)
+
+
+def spoken_decimal(value):
+    """A figure as the program says it: two decimals, each after the point
+    on its own."""
+    whole, part = f"{value:.2f}".split(".")
+    return f"{whole}てん{part[0]} {part[1]}"
+
+
+def theory_of(coins):
+    return [math.comb(coins, k) / 2 ** coins if k <= coins else 0 for k in range(11)]
+
+
+def harmonic_db(mono, sound):
+    """The second harmonic's level against the fundamental's, in dB, over
+    the middle of `sound`."""
+    body = mono[sound.first + int(0.04 * RATE):sound.last - int(0.04 * RATE)]
+
+    def level(hz):
+        w = 2 * math.pi * hz / RATE
+        re_ = sum(v * math.cos(w * i) for i, v in enumerate(body))
+        im = sum(v * math.sin(w * i) for i, v in enumerate(body))
+        return math.hypot(re_, im) + 1e-9
+    return 20 * math.log10(level(2 * sound.hz) / level(sound.hz))
+
+
+def sweep_of(session, bar, name, words):
+    """Presses `name` on bar `bar`, and records the sweep it plays to its
+    end and the words Orca says after it that begin with `words`."""
+    orca = session.orca
+    focus(orca, session.window.bars[bar], f"the bar of {bar} heads")
+    plain_rows = bar_rows(session.program.screenshot())
+    recording = Recording(session.server)
+    since = orca.mark()
+    pressed, sent = press(name)
+    shots = []
+    while time.monotonic() < sent + LEAD + 11 * SLOT + 0.4:
+        before = time.monotonic()
+        image = session.program.screenshot()
+        shots.append((before, time.monotonic(), lit_rows(image, plain_rows)))
+    said_at = session.first_said(words, since)
+    time.sleep(0.3)
+    left, right = recording.stop()
+    sounds = sounds_in(recording, left, right)
+    said = [(at, s) for at, s in session.said(since) if s.startswith(words)]
+    return sounds, [(a + b) // 2 for a, b in zip(left, right)], pressed, sent, said_at, said, shots
+
+
+def theory(session):
+    orca, window = session.orca, session.window
+    with step(orca, "a run of 200 trials of 10 coins"):
+        counts, peak = session.run(10, 200)
+        check_peak_words(peak, counts)
+        print(f"theory: counts {counts}, {peak}")
+    shares = theory_of(10)
+    with step(orca, "M on a bar, and again"):
+        focus(orca, window.bars[5], "the bar of 5 heads")
+        plain = session.program.screenshot()
+        since = orca.mark()
+        key("m")
+        orca.wait_to_say("りろんちを ひょうじしました", since)
+        marked = session.program.screenshot()
+        for k, y in enumerate(desktop.BAR_ROW_Y):
+            line = [x - desktop.BAR_LEFT
+                    for x in range(desktop.BAR_LEFT, desktop.BAR_LEFT + desktop.BAR_WIDTH)
+                    if marked.at(x, y) == THEORY_LINE]
+            end = math.floor(desktop.BAR_WIDTH * shares[k])
+            left = min(max(end - 1, 0), desktop.BAR_WIDTH - 2)
+            assert line == [left, left + 1], f"the line of row {k} at {line}, not at {left}"
+        window.bars[5].clearCache()
+        assert window.bars[5].name.endswith(" りろんち 0てん2 5"), window.bars[5].name
+        since = orca.mark()
+        key("m")
+        orca.wait_to_say("りろんちを けしました", since)
+        assert session.program.screenshot().pixels == plain.pixels, \
+            "the window does not look as it did before M"
+    with step(orca, "Space on a bar, then T, and the two told apart"):
+        plucked, plucked_mono, *_ = sweep_of(session, 5, "space", PEAK_WORDS)
+        sounds, mono, pressed, sent, said_at, said, shots = sweep_of(
+            session, 5, "t", "しこう 200かい ")
+        trials = sum(counts)
+        expected = [share * trials for share in shares]
+        most = max(max(counts), max(expected))
+        hz = [note_hz(57 + math.floor(24 * e / most + 0.5)) for e in expected]
+        judge_sweep(sounds, hz, pressed, sent)
+        judge_lights(shots, sounds[0].start, 11)
+        bowed = [harmonic_db(mono, sound) for sound in sounds]
+        plain_notes = [harmonic_db(plucked_mono, sound) for sound in plucked if sound.is_note()]
+        print(f"theory: second harmonic, bowed {[round(b) for b in bowed]} dB, plucked "
+              f"{[round(p) for p in plain_notes]} dB")
+        assert all(b > -15 for b in bowed), f"the theory's notes lack a second harmonic: {bowed}"
+        assert plain_notes and all(p < -30 for p in plain_notes), \
+            f"the tally's notes have a second harmonic: {plain_notes}"
+        mean = sum(k * c for k, c in enumerate(counts)) / trials
+        deviation = math.sqrt(sum(k * k * c for k, c in enumerate(counts)) / trials - mean ** 2)
+        words = (f"しこう {trials}かい こうか 10まい へいきん {spoken_decimal(mean)}まい "
+                 f"りろんち 5てん0 0まい ひょうじゅんへんさ {spoken_decimal(deviation)}まい "
+                 f"りろんち 1てん5 8まい {peak}")
+        assert [s for _, s in said] == [words], f"Orca said {said}, not {words!r}"
+        assert said_at > sounds[-1].end, "the comparison was said before the sweep's end"
+        print(f"theory: said {said_at - sounds[-1].end:.3f} s after the last note")
+    with step(orca, "Ctrl+C on a bar, read back with xclip"):
+        since = orca.mark()
+        key("ctrl+c")
+        orca.wait_to_say("ひょうを コピーしました", since)
+        # The shares as the window shows them, which its bars read out.
+        shown = []
+        for bar in window.bars:
+            bar.clearCache()
+            m = re.search(r"わりあい (\d+)てん(\d) (\d)", bar.name)
+            assert m, bar.name
+            shown.append(f"{m[1]}.{m[2]}{m[3]}")
+        rows = [["表の枚数", "回数", "確率", "理論確率"]] + [
+            [str(k), str(c), shown[k], f"{shares[k]:.4f}"] for k, c in enumerate(counts)]
+
+        def clipboard(target):
+            return desktop.run("xclip", "-o", "-selection", "clipboard", "-t", target)
+        text = [line.split("\t") for line in clipboard("UTF8_STRING").splitlines()]
+        assert text == rows, f"the clipboard's text is {text}"
+        html = clipboard("text/html")
+        cells = [re.findall(r"<t[hd]>(.*?)</t[hd]>", row) for row in re.findall(r"<tr>(.*?)</tr>", html)]
+        assert cells == rows, f"the clipboard's table is {cells}"
+        assert sum(int(row[1]) for row in text[1:]) == trials
+
+
+CASES = {f.__name__: f for f in (heard, stopped, plays_nothing, theory)}
 
 
 def main():

@@ -5,10 +5,14 @@ and 終了 ends it with exit status 0. Wayland lets no program drive another's
 window, so this reads and presses the window's controls through AT-SPI, as a
 screen reader would. With --gnome, on mutter, the window is also asked to
 grow, by GNOME's keys and by the maximize button of the title bar Qt draws
-there, and stays as it is.
+there, and stays as it is; and after the run, Ctrl+C, typed through
+mutter's remote desktop, puts the tally on the Wayland clipboard, read back
+with wl-paste as text and as HTML. weston's headless backend has no seat,
+so nothing can be typed or copied there.
 Usage: wayland_e2e.py BINARY APP_ID [--gnome], inside a session bus and
 with-wayland.sh."""
 
+import math
 import os
 import re
 import subprocess
@@ -79,6 +83,34 @@ def stays_as_it_is(app, events):
     desk.stop()
 
 
+def copies_the_tally(app, events, counts):
+    """Ctrl+C with the focus on スタート, where it is from the start: the
+    tally, with the theory's shares for the run's 10 coins, on the
+    clipboard in both formats, 12 × 4 cells."""
+    from remote_desktop import RemoteDesktop
+    control_l, c = 0xFFE3, 0x63
+    shares = [math.comb(10, k) / 1024 for k in range(11)]
+    controls = by_description(app)
+    shown = [controls[f"おもてが {k}まいの わりあい"].name.strip() for k in range(11)]
+    rows = [["表の枚数", "回数", "確率", "理論確率"]] + [
+        [str(k), str(n), shown[k], f"{shares[k]:.4f}"] for k, n in enumerate(counts)]
+    desk = RemoteDesktop(events)
+    desk.keys(control_l, c)
+    desk.fence()
+
+    def pasted(kind):
+        return subprocess.run(["wl-paste", "--no-newline", "--type", kind], capture_output=True,
+                              text=True, timeout=10).stdout
+    wait_until(lambda: "理論確率" in pasted("text/plain;charset=utf-8"), 10, "the copied tally")
+    text = [line.split("\t") for line in pasted("text/plain;charset=utf-8").splitlines()]
+    assert text == rows, f"the clipboard's text is {text}, not {rows}"
+    html = pasted("text/html")
+    cells = [re.findall(r"<t[hd]>(.*?)</t[hd]>", row) for row in re.findall(r"<tr>(.*?)</tr>", html)]
+    assert cells == rows, f"the clipboard's table is {cells}"
+    desk.stop()
+    print("wayland: the tally copied and read back with wl-paste")
+
+
 def main():
     binary, app_id = sys.argv[1], sys.argv[2]
     gnome = "--gnome" in sys.argv[3:]
@@ -129,6 +161,9 @@ def main():
         assert window_size(app) == (664, 312), window_size(app)
 
         assert f'set_app_id("{app_id}")' in requests(), "the window has no app id of its entry"
+
+        if gnome:
+            copies_the_tally(app, requests, [int(c) for c in counts])
 
         press(window.exit)
         try:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -148,6 +149,86 @@ TEST(SweepSoundTest, EachSlotSoundsItsNoteOrAClickAndNothingElse) {
   };
   EXPECT_GT(power(0, 0), power(1, 0));
   EXPECT_LT(power(0, 4), power(1, 4));
+}
+
+struct TheoryCase {
+  std::string name;
+  std::vector<std::int16_t> tally;
+  int coins;
+  std::vector<double> expected;
+  std::vector<std::optional<int>> notes;
+};
+
+// The expected counts on the tally's scale: 57 + round(24 × count ÷ the
+// larger of the two maxima).
+TEST(TheorySweepSlotsTest, ExpectedCountsSoundOnTheTallysOwnScale) {
+  const TheoryCase cases[] = {
+      // The tally's peak, 30, is above the theory's 25: 25 is not A5.
+      {"tally_higher", {10, 30, 10}, 2, {12.5, 25, 12.5}, {67, 77, 67}},
+      // The theory's peak, 50, above the tally's 40: A5 is the theory's.
+      {"theory_higher", {30, 40, 30}, 2, {25, 50, 25}, {69, 81, 69}},
+      // Before any run: the shares themselves.
+      {"nothing_tallied", {0, 0, 0, 0}, 3, {0.125, 0.375, 0.375, 0.125}, {65, 81, 81, 65}},
+      {"rows_past_the_coins_are_not_played", {1, 1, 0, 0}, 1, {1, 1, 0, 0}, {81, 81}},
+      {"nothing_at_all", {0, 0}, 1, {0, 0}, {}},
+  };
+  for (const TheoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<SweepSlot> slots = TheorySweepSlots(c.tally, c.coins, c.expected);
+    ASSERT_EQ(slots.size(), c.notes.size());
+    for (std::size_t row = 0; row < slots.size(); ++row) {
+      EXPECT_EQ(slots[row].row, static_cast<int>(row));
+      EXPECT_EQ(slots[row].note, c.notes[row]) << "row " << row;
+    }
+  }
+}
+
+// The level of the component of `x` at `hz`, by a single-bin transform.
+double LevelAt(const std::vector<double>& x, double hz) {
+  double re = 0, im = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / kSweepRate;
+    re += x[i] * std::cos(phase);
+    im += x[i] * std::sin(phase);
+  }
+  return 20 * std::log10(std::hypot(re, im) / static_cast<double>(x.size()) + 1e-12);
+}
+
+// The two sweeps, note for note: the same pitch and place, told apart by
+// the second harmonic, which only the bowed note has, and by its hold,
+// where the plucked note dies away.
+TEST(SweepSoundTest, TheBowedNoteHasThePitchButNotTheTimbreOfThePluckedOne) {
+  const std::vector<SweepSlot> slots = {{0, 57}, {1, 69}, {2, 81}};
+  const PcmSound plucked = SweepSound(slots);
+  const PcmSound bowed = SweepSound(slots, SweepTimbre::kBowed);
+  ASSERT_EQ(bowed.Frames(), plucked.Frames());
+  const std::size_t lead = Frames(kSweepLead), slot = Frames(kSweepSlot);
+  const std::size_t note = Frames(kSweepNote);
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    SCOPED_TRACE(s);
+    const std::size_t at = lead + s * slot;
+    const double hz = NoteHz(*slots[s].note);
+    const std::vector<double> one = Channel(bowed, 0, at, note);
+    const std::vector<double> other = Channel(plucked, 0, at, note);
+    EXPECT_NEAR(MeasuredHz(one), hz, hz * 0.01);
+    EXPECT_EQ(Peak(Channel(bowed, 0, at + note, slot - note)), 0);
+    EXPECT_LT(std::abs(one.front()), 100);
+    EXPECT_LT(std::abs(one.back()), 100);
+    EXPECT_LT(Peak(one), 32767) << "no clipping";
+    // The middle of the note, away from both fades.
+    const std::vector<double> middle(one.begin() + note / 4, one.begin() + 3 * note / 4);
+    const std::vector<double> pluckedMiddle(other.begin() + note / 4, other.begin() + 3 * note / 4);
+    EXPECT_GT(LevelAt(middle, 2 * hz) - LevelAt(middle, hz), -12.0);
+    EXPECT_LT(LevelAt(pluckedMiddle, 2 * hz) - LevelAt(pluckedMiddle, hz), -40.0);
+    const auto rms = [](const std::vector<double>& x, std::size_t from, std::size_t to) {
+      return RmsDb(std::vector<double>(x.begin() + from, x.begin() + to));
+    };
+    // 70 to 100 ms against 120 to 150 ms.
+    const std::size_t ms = kSweepRate / 1000;
+    EXPECT_LT(std::abs(rms(one, 70 * ms, 100 * ms) - rms(one, 120 * ms, 150 * ms)), 1.0) << "held";
+    EXPECT_GT(rms(other, 70 * ms, 100 * ms) - rms(other, 120 * ms, 150 * ms), 2.0) << "dying away";
+    EXPECT_NEAR(RmsDb(middle), RmsDb(pluckedMiddle), 6.0) << "about as loud";
+  }
 }
 
 TEST(SweepSoundTest, NoteFrequenciesAreEqualTempered) {

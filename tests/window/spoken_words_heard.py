@@ -95,7 +95,8 @@ def main():
     lister, case = sys.argv[1], sys.argv[2]
     every = texts(lister)
     kinds = {what for what, _ in every}
-    assert {"progress", "no trials", "run end", "run end, tied", "bar", "hint"} <= kinds, kinds
+    assert {"progress", "no trials", "run end", "run end, tied", "bar", "hint", "bar with theory",
+            "comparison", "comparison, nothing tallied", "copied"} <= kinds, kinds
     failures = {"espeak": espeak, "server": server}[case](every)
     if failures:
         print("\n".join(failures), file=sys.stderr)

@@ -45,6 +45,21 @@ int main() {
   Print("bar", BarReading(10, u"32767", u"1.00"));
   Print("bar", BarReading(6, u"4", u"0.80"));
 
+  // The theory beside a bar at both ends of a share, its two messages, the
+  // comparison of a tally at its edges and of none, and the rest.
+  Print("bar with theory", BarReading(5, u"49", u"0.25") + u' ' + BarTheory(0.24609375));
+  Print("bar with theory", BarReading(0, u"0", u"0.00") + u' ' + BarTheory(0));
+  Print("bar with theory", BarReading(1, u"1", u"0.50") + u' ' + BarTheory(0.5));
+  Print("theory shown", TheoryShown());
+  Print("theory hidden", TheoryHidden());
+  Print("comparison", TallyComparison(bell, 10));
+  Print("comparison, tied", TallyComparison(tied, 10));
+  Print("comparison", TallyComparison(full, 1));
+  Print("comparison, nothing tallied", TallyComparison(none, 10));
+  Print("comparison, nothing tallied", TallyComparison(none, 1));
+  Print("copied", TallyCopied());
+  Print("coins out of range", CoinsOutOfRange());
+
   for (CoinPicture picture : kCoinPictures) Print("coin", CoinReading(picture));
   Print("hint", TallyHint());
   for (const layout::ControlRow& row : layout::Form1Controls()) {

@@ -9,11 +9,12 @@
 namespace morvesta {
 
 BarKeys::BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
-                 std::function<void()> repeat)
+                 std::function<void()> repeat, TheoryKeys theory)
     : bars_(bars),
       space_(std::move(space)),
       escape_(std::move(escape)),
-      repeat_(std::move(repeat)) {
+      repeat_(std::move(repeat)),
+      theory_(std::move(theory)) {
   for (PictureBox* bar : bars_) bar->installEventFilter(this);
 }
 
@@ -39,6 +40,16 @@ bool BarKeys::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Escape: escape_(); return true;
     case Qt::Key_L: repeat_(); return true;
+    // Held down, M would flicker the marks and T start the sweep over.
+    case Qt::Key_M:
+      if (!key->isAutoRepeat() && theory_.marks) theory_.marks();
+      return true;
+    case Qt::Key_T:
+      if (!key->isAutoRepeat() && theory_.sound) theory_.sound();
+      return true;
+    case Qt::Key_I:
+      if (theory_.compare) theory_.compare();
+      return true;
     default: return false;
   }
   if (to != row) bars_[to]->setFocus(Qt::OtherFocusReason);

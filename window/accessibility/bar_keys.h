@@ -1,8 +1,9 @@
 // The keys of the eleven bars, which read as one chart: the arrows move the
 // focus to the neighbouring bar, Home and End to the first and the last,
 // without going round; Space and Escape are handed on, for sounding the
-// tally and silencing it, and L, for hearing the last message again. Tab
-// still goes through the window as before.
+// tally and silencing it, L, for hearing the last message again, and the
+// theory's keys: M to show it on the bars, T to hear it, I to hear how the
+// tally compares with it. Tab still goes through the window as before.
 #pragma once
 
 #include <QObject>
@@ -19,11 +20,18 @@ class BarKeys final : public QObject {
  public:
   using Bars = std::array<PictureBox*, kTallyRows>;
 
+  // The theory's keys, each called for the key pressed on any bar.
+  struct TheoryKeys {
+    std::function<void()> marks;    // M
+    std::function<void()> sound;    // T
+    std::function<void()> compare;  // I
+  };
+
   // `bars` in the order of their rows, top to bottom. `space`, `escape`
-  // and `repeat` (L) are called for the key pressed on any bar; a Space
-  // held down counts once.
+  // and `repeat` (L) are called for the key pressed on any bar; a Space,
+  // an M or a T held down counts once.
   BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
-          std::function<void()> repeat);
+          std::function<void()> repeat, TheoryKeys theory = {});
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,6 +41,7 @@ class BarKeys final : public QObject {
   std::function<void()> space_;
   std::function<void()> escape_;
   std::function<void()> repeat_;
+  TheoryKeys theory_;
 };
 
 }  // namespace morvesta

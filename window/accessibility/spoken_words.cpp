@@ -24,8 +24,21 @@ constexpr Words kPoint = u"てん";
 constexpr Words kHeads = u"おもて";
 constexpr Words kTails = u"うら";
 constexpr Words kNoFace = u"なし";
+constexpr Words kTheory = u"りろんち %1";
+constexpr Words kTheoryShown = u"りろんちを ひょうじしました";
+constexpr Words kTheoryHidden = u"りろんちを けしました";
+constexpr Words kCompared =
+    u"しこう %1かい こうか %2まい へいきん %3まい りろんち %4まい ひょうじゅんへんさ %5まい "
+    u"りろんち %6まい";
+constexpr Words kTheoryAlone =
+    u"こうか %1まいの りろんち へいきん %2まい ひょうじゅんへんさ %3まい";
+constexpr Words kCopied = u"ひょうを コピーしました";
+constexpr Words kOutOfRange =
+    u"こうかの まいすうが はんいを こえています マイナス 32768 から 32767 までの かずを "
+    u"いれてください";
 constexpr Words kHint =
-    u"スペースキーで ぶんぷを おとで きけます エルキーで さいごの おしらせを もういちど きけます";
+    u"スペースキーで ぶんぷを ティーキーで りろんを おとで きけます エムキーで りろんちを "
+    u"みせ アイキーで りろんと くらべます エルキーで さいごの おしらせを もういちど きけます";
 constexpr Words kNothingToRepeat = u"まだ おしらせが ありません";
 
 // Every described control. A label's own text is its name, and a box is
@@ -60,6 +73,11 @@ QString Text(Words words) {
   return QStringView(words.data(), static_cast<qsizetype>(words.size())).toString();
 }
 
+// A figure to two decimals, in the words of a share.
+QString SpokenDecimal(double value) {
+  return SpokenShare(QString::number(value, 'f', 2));
+}
+
 }  // namespace
 
 QString RunProgress(int trial) {
@@ -90,6 +108,41 @@ QString SpokenShare(QStringView share) {
 
 QString BarReading(int row, QStringView count, QStringView share) {
   return Text(kBar).arg(row).arg(count, SpokenShare(share));
+}
+
+QString BarTheory(double share) {
+  return Text(kTheory).arg(SpokenDecimal(share));
+}
+
+QString TheoryShown() {
+  return Text(kTheoryShown);
+}
+
+QString TheoryHidden() {
+  return Text(kTheoryHidden);
+}
+
+QString TallyComparison(std::span<const std::int16_t> tally, int coins) {
+  const TallyFigures figures = FiguresOf(tally);
+  const BinomialTheory theory = TheoryOf(coins);
+  const QString alone = Text(kTheoryAlone)
+                            .arg(coins)
+                            .arg(SpokenDecimal(theory.mean), SpokenDecimal(theory.deviation));
+  if (figures.trials <= 0) return Text(kNoTrials) + u' ' + alone;
+  return Text(kCompared)
+             .arg(figures.trials)
+             .arg(coins)
+             .arg(SpokenDecimal(figures.mean), SpokenDecimal(theory.mean),
+                  SpokenDecimal(figures.deviation), SpokenDecimal(theory.deviation)) +
+         u' ' + TallyPeak(tally);
+}
+
+QString TallyCopied() {
+  return Text(kCopied);
+}
+
+QString CoinsOutOfRange() {
+  return Text(kOutOfRange);
 }
 
 QString CoinReading(CoinPicture picture) {

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "assets/coin_picture.h"
+#include "platform/binomial_theory.h"
 #include "platform/controls.h"
 
 namespace morvesta {
@@ -37,6 +38,27 @@ QString TallyPeak(std::span<const std::int16_t> tally);
 // A bar as its row's labels show it: the row, its `count` and its `share`,
 // both texts as the labels hold them.
 QString BarReading(int row, QStringView count, QStringView share);
+
+// What a bar's reading adds while the theory is shown: the row's share in
+// theory, to two decimals as the shares are shown.
+QString BarTheory(double share);
+
+// The theory shown on the bars, and gone again.
+QString TheoryShown();
+QString TheoryHidden();
+
+// The tally set beside the theory for `coins` coins: the trials and the
+// coins, the mean and the standard deviation of the heads with the
+// theory's after each, two decimals, and the peak as a run's end tells it.
+// With nothing tallied, that, and the theory's mean and deviation alone.
+QString TallyComparison(std::span<const std::int16_t> tally, int coins);
+
+// The tally has been put on the clipboard.
+QString TallyCopied();
+
+// What the theory says when the coin box holds a number that a run could
+// not read either.
+QString CoinsOutOfRange();
 
 // A share as the label shows it ("0.80"), in words that are heard as a
 // decimal: the whole part, the word for the point, then each digit after it

@@ -42,6 +42,11 @@ void TallyReadings::RunEnded() {
   due_.stop();
 }
 
+void TallyReadings::SetTheory(const std::optional<BinomialTheory>& theory) {
+  theory_ = theory;
+  for (int row = 0; row < kTallyRows; ++row) Read(row);
+}
+
 PictureBox* TallyReadings::Bar(int row) const {
   return widgets_.At<PictureBox>({ControlName::CounterBar, static_cast<std::int16_t>(row)});
 }
@@ -57,7 +62,9 @@ void TallyReadings::Read(int row) {
   const auto index = static_cast<std::int16_t>(row);
   const QString count = widgets_.At<QLabel>({ControlName::CountText, index})->text().trimmed();
   const QString share = widgets_.At<QLabel>({ControlName::ProbBox, index})->text().trimmed();
-  Bar(row)->SetReading(BarReading(row, count, share), count.toInt());
+  QString reading = BarReading(row, count, share);
+  if (theory_) reading += u' ' + BarTheory(theory_->share[row]);
+  Bar(row)->SetReading(reading, count.toInt());
 }
 
 void TallyReadings::TellInTime() {

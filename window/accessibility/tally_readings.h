@@ -15,7 +15,9 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
+#include "platform/binomial_theory.h"
 #include "platform/controls.h"
 #include "window/accessibility/announcer.h"
 #include "window/form_builder.h"
@@ -44,6 +46,10 @@ class TallyReadings {
   // The run is over: a change not yet told is not told; the run's end is.
   void RunEnded();
 
+  // Each bar's reading adds its row's share in `theory` while there is
+  // one; none, the readings are as before.
+  void SetTheory(const std::optional<BinomialTheory>& theory);
+
  private:
   PictureBox* Bar(int row) const;
   PictureBox* FocusedBar() const;
@@ -56,6 +62,7 @@ class TallyReadings {
   const std::chrono::milliseconds afterMessage_;
   Announcer announcer_;
   QTimer due_;
+  std::optional<BinomialTheory> theory_;
   bool pending_ = false;
   std::chrono::steady_clock::time_point lastTold_{};
   QMetaObject::Connection focus_;
