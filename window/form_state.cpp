@@ -77,11 +77,7 @@ void FormState::Silence() {
 
 std::optional<int> FormState::TallyCoins() {
   if (mode_ != Mode::kRunning && coins_ > 0) return coins_;
-  // A run that has tossed knows its coins; before its first toss, and
-  // before any run, the box says what a toss would read.
-  if (mode_ == Mode::kRunning && parts_.experiment.CoinsTossed() > 0) {
-    return parts_.experiment.CoinsTossed();
-  }
+  // During a run the box is locked, and says what every toss reads.
   try {
     return parts_.experiment.ReadCoinCount();
   } catch (const OverflowError&) {
