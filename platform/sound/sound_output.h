@@ -3,6 +3,7 @@
 // never waiting itself, and says from that loop how it went.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -14,8 +15,8 @@ namespace morvesta {
 class SoundOutput {
  public:
   enum class Result {
-    kPlayed,    // heard to its end, or its length has passed on a sink too
-                // deep to be heard in time
+    kPlayed,    // heard to its end, or, on a sink too deep to be heard in
+                // time, handed over whole and its length passed
     kRejected,  // the server answers but will not take this format
     kNoServer,  // no server answers, or it went away
     kLate       // the server answers but did not start or finish in time
@@ -26,8 +27,9 @@ class SoundOutput {
 
   // Starts `sound`, which must live until `done` has been called: once,
   // from the loop, never before Play returns. The sound must be playing by
-  // `setupBy` and over by `doneBy`; past either the server is taken to
-  // hang. Not called again before `done`.
+  // `setupBy` and over by `doneBy` (later by as much as the output itself
+  // queued ahead of it); past either the server is taken to hang. Not
+  // called again before `done`.
   virtual void Play(const PcmSound& sound, SoundClock::time_point setupBy,
                     SoundClock::time_point doneBy, Done done) = 0;
 
@@ -42,6 +44,21 @@ class SoundOutput {
   // be had, in the client library's words, for whoever has to set it
   // right ("tcp:192.168.1.5: Connection refused").
   virtual std::string NoServerReason() const = 0;
+
+  // What whoever listens should know of where the sound goes, as the
+  // output has learnt it by the time a sound has been played; each empty
+  // until known. Sinks are named by their description, as the desktop's
+  // sound settings show them.
+  struct SinkNotes {
+    // The sink of the last sound, when it is a dummy output that no sound
+    // device is behind.
+    std::string dummyOutput;
+    // The first sink found too deep to wait for, and how far behind its
+    // sounds it was then.
+    std::string deepOutput;
+    std::chrono::milliseconds deepBy{0};
+  };
+  virtual SinkNotes Notes() const { return {}; }
 };
 
 }  // namespace morvesta

@@ -56,6 +56,8 @@ void TossSound::NoteOnce(Problem problem) {
   noted_[index] = true;
   const char* what = "";
   switch (problem) {
+    case Problem::kNoDevice:
+    case Problem::kBehind: return;  // see NoteSink
     case Problem::kFileRejected:
       what = "the sound server cannot play lighter.wav; tosses use the built-in tone";
       break;
@@ -68,6 +70,28 @@ void TossSound::NoteOnce(Problem problem) {
     case Problem::kCount: break;
   }
   std::fprintf(stderr, "morvesta: %s\n", what);
+}
+
+void TossSound::NoteSink() {
+  // The same words as the README's steps for a toss that is not heard.
+  const SoundOutput::SinkNotes notes = output_->Notes();
+  const auto first = [this](Problem problem) {
+    const auto index = static_cast<std::size_t>(problem);
+    if (noted_[index]) return false;
+    noted_[index] = true;
+    return true;
+  };
+  if (!notes.dummyOutput.empty() && first(Problem::kNoDevice)) {
+    std::fprintf(stderr,
+                 "morvesta: the sound goes to \"%s\", which has no sound device behind it; "
+                 "nothing is heard until a device is chosen in the desktop's sound settings\n",
+                 notes.dummyOutput.c_str());
+  }
+  if (!notes.deepOutput.empty() && first(Problem::kBehind)) {
+    std::fprintf(stderr,
+                 "morvesta: the sound output \"%s\" is %lld ms behind; tosses are heard late\n",
+                 notes.deepOutput.c_str(), static_cast<long long>(notes.deepBy.count()));
+  }
 }
 
 void TossSound::NoteNoServer() {
@@ -159,6 +183,7 @@ void TossSound::Start() {
 }
 
 void TossSound::Played(SoundOutput::Result result) {
+  NoteSink();
   if (sound_ == &sweep_) {
     if (result == SoundOutput::Result::kPlayed) return Heard();
     if (result == SoundOutput::Result::kNoServer) NoteNoServer();

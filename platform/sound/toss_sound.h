@@ -5,7 +5,9 @@
 // server the sound's length in silence, timed on that loop. Whoever starts
 // the program from a terminal sees one line on stderr for each kind of
 // problem, the first time it happens, and for the sound file one for each
-// path and reason; the window shows nothing of it.
+// path and reason; the window shows nothing of it. So too, once each, when
+// the sound goes to a dummy output that no sound device is behind, and
+// when it goes to a sink so far behind that the tosses are heard late.
 //
 // The tally's sweep goes through the same output, since a run and a sweep
 // never sound together: a sweep that cannot be played passes in silence
@@ -54,8 +56,10 @@ class TossSound final : public SoundPlayer, public SweepPlayer {
   void StopSweep() override;
 
  private:
-  enum class Problem { kFileRejected, kToneRejected, kServerLate, kCount };
+  enum class Problem { kFileRejected, kToneRejected, kServerLate, kNoDevice, kBehind, kCount };
   void NoteOnce(Problem problem);
+  // What the output has learnt of its sink that the listener should know.
+  void NoteSink();
   void NoteOnce(const SoundFileProblem& problem);
   void NoteNoServer();
   // Decodes the next chunk of a file that is new or has changed, and plays

@@ -1,8 +1,10 @@
 // The toss sound against each kind of sound server that users' machines
 // run, each started privately for the test: what is really heard on its
-// sink, that each toss's end comes as late as its sound's and little later,
-// that the sound never holds its caller up, and that no stream is left
-// open once the tosses are over.
+// sink, the strike of each toss whole, that each toss's end comes as late
+// as its sound's and little later, that the sound never holds its caller
+// up, that no stream is left open once the tosses are over, and that a
+// dummy output, and one too deep to wait for, still play every sound and
+// are named once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,14 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/sound/default_tone.h"
+#include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoder.h"
@@ -42,6 +44,19 @@ constexpr std::size_t kTenMs = 441;  // frames at 44.1 kHz
 // which sound_bench measures; a test only bounds a fault, with room for a
 // busy machine.
 constexpr auto kStall = TossSound::kDrainGrace;
+
+// The most of a toss's start that a recording may lack: its strike is in
+// its first milliseconds.
+constexpr SinkRecorder::Milliseconds kStartKept{0.5};
+
+// What the toss says, once, of the dummy output that both servers fall
+// back on without a sound card.
+const std::string kDummyOutputLine =
+    "morvesta: the sound goes to \"Dummy Output\", which has no sound device behind it; nothing "
+    "is heard until a device is chosen in the desktop's sound settings\n";
+bool PlaysIntoADummy(ServerKind kind) {
+  return kind == ServerKind::kStock || kind == ServerKind::kPipeWireDummy;
+}
 
 // Where each burst lies in the recording, in ms, how loud it peaks, and
 // the holes joined into it: what tells a split toss from a stray click.
@@ -86,7 +101,8 @@ class PlaybackBase {
     SinkRecorder recorder(server);
     ASSERT_TRUE(recorder.ok());
     play();
-    const std::vector<Burst> bursts = SoundsIn(recorder.Stop(), expected);
+    const std::vector<std::int16_t> recording = recorder.Stop();
+    const std::vector<Burst> bursts = SoundsIn(recording, expected);
     const bool holed = std::ranges::any_of(bursts, [](const Burst& b) { return b.holes > 0; });
     const double lost = recorder.Lost().count() * 44.1;  // frames
     if (holed || lost >= kTenMs) {
@@ -101,20 +117,10 @@ class PlaybackBase {
     for (const Burst& b : bursts) {
       EXPECT_NEAR(static_cast<double>(b.Sounding()), own, kTenMs) << Described(bursts);
       EXPECT_NEAR(b.peak, ownPeak, ownPeak * 0.03) << Described(bursts);
+      EXPECT_LE(LostAtStart(recording, b, expected).count(), kStartKept.count())
+          << "ms of the start of the sound are missing at " << b.first * 10 / kTenMs << " ms; "
+          << Described(bursts);
     }
-  }
-
-  // The streams of this process that the server still has, by its index.
-  std::string OwnStreamIndexes() {
-    return ShellOutput(
-        "pactl list sink-inputs | awk '/^Sink Input #/ { i = $3 } "
-        "/application.process.id = \"" +
-        std::to_string(getpid()) + "\"/ { printf \"%s \", i }'");
-  }
-  int OwnStreams() {
-    std::istringstream indexes(OwnStreamIndexes());
-    return static_cast<int>(std::distance(std::istream_iterator<std::string>(indexes),
-                                          std::istream_iterator<std::string>()));
   }
 
   PrivateServer server;
@@ -123,14 +129,15 @@ class PlaybackBase {
   TossSound sound = loop.Sound({dir});
 };
 
-// What must hold on every kind of server.
+// What must hold on every kind of server. The stock server's dummy output
+// is deep for its first seconds; a recorder started there waits until it
+// plays, and by then it is shallow.
 class ServerPlaybackTest : public PlaybackBase, public ::testing::TestWithParam<ServerKind> {
  protected:
   ServerPlaybackTest() : PlaybackBase(GetParam()) {}
   void SetUp() override { ASSERT_TRUE(server.ok()) << "the test's sound server did not start"; }
-  // The dummy output of a machine without a sound card holds two seconds
-  // before anything would be heard: there is nothing to listen to in time.
-  bool Audible() const { return GetParam() != ServerKind::kStock; }
+  // What the first toss says: of a dummy output, once.
+  std::string FirstLines() const { return PlaysIntoADummy(GetParam()) ? kDummyOutputLine : ""; }
 };
 
 // What does not depend on the kind of server.
@@ -140,43 +147,38 @@ class PlaybackTest : public PlaybackBase, public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server.ok()) << "the test's sound server did not start"; }
 };
 
+// Whole from its very first sample, the strike included, which PulseAudio
+// once rewound away from a recording of its dummy output (see
+// pulse_output.h).
 TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
   // The committed sound, and one much shorter than any server's buffer.
+  std::string lines = FirstLines();
   for (const PcmSound& file : {*DecodeWav(CommittedSound()), Tone(50, 0.3)}) {
     SCOPED_TRACE(file.Length().count());
     WriteWav(dir / "lighter.wav", file);
     constexpr int kTosses = 5;
-    const auto play = [&] {
+    ExpectHeard(file, kTosses, [&] {
       StderrCapture stderrText;
       for (const auto& length : Toss(kTosses)) {
         EXPECT_GE(length, file.Length());
         EXPECT_LT(length, file.Length() + kStall);
       }
-      EXPECT_EQ(stderrText.Text(), "") << "a server that plays is no problem to report";
-    };
-    if (Audible()) {
-      ExpectHeard(file, kTosses, play);
-    } else {
-      play();
-    }
+      EXPECT_EQ(stderrText.Text(), std::exchange(lines, ""))
+          << "a server that plays is no problem to report";
+    });
   }
 }
 
-// One sound after another plays through one stream where the sound is
-// heard: a new stream costs PipeWire some 20 ms a toss. On the dummy output
-// each toss's stream is closed as soon as its time is up.
+// One sound after another plays through one stream: a new stream costs
+// PipeWire some 20 ms a toss, and PulseAudio's start of a stream would
+// rewind the strike away.
 TEST_P(ServerPlaybackTest, TossesOfOneSoundShareAStream) {
   fs::copy_file(CommittedSound(), dir / "lighter.wav");
   Toss(1);
   const std::string first = OwnStreamIndexes();
   Toss(2);
-  if (Audible()) {
-    EXPECT_EQ(OwnStreams(), 1);
-    EXPECT_EQ(OwnStreamIndexes(), first);
-  } else {
-    EXPECT_EQ(first, "");
-    EXPECT_EQ(OwnStreams(), 0);
-  }
+  EXPECT_EQ(OwnStreams(), 1);
+  EXPECT_EQ(OwnStreamIndexes(), first);
 }
 
 TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
@@ -239,17 +241,127 @@ TEST_P(ServerPlaybackTest, AStoppedSweepFallsSilentAtOnceAndTheTossesAfterItAreH
     EXPECT_EQ(stderrText.Text(), "");
   };
   // Two seconds of the sweep were still to come.
-  if (Audible()) {
-    ExpectHeard(file, 2, play);
-  } else {
-    play();
-  }
+  ExpectHeard(file, 2, play);
   loop.RunFor(milliseconds(2100));
   EXPECT_FALSE(heard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerPlaybackTest, ::testing::ValuesIn(kAllServerKinds),
                          [](const auto& info) { return std::string(KindName(info.param)); });
+
+// The line of a sink too deep to wait for, with its delay in ms.
+const std::regex kBehindLine(
+    "morvesta: the sound output \"Dummy Output\" is ([0-9]+) ms behind; tosses are heard late\n");
+
+// Where both servers have only the dummy output that they fall back on
+// without a sound card, it is named once, and the tosses and the sweep go
+// on as on any sink.
+class DummyOutputTest : public PlaybackBase, public ::testing::TestWithParam<ServerKind> {
+ protected:
+  DummyOutputTest() : PlaybackBase(GetParam()) {}
+  void SetUp() override { ASSERT_TRUE(server.ok()) << "the test's sound server did not start"; }
+};
+
+TEST_P(DummyOutputTest, IsNamedOnceAndTheSoundGoesOn) {
+  const PcmSound file = *DecodeWav(CommittedSound());
+  WriteWav(dir / "lighter.wav", file);
+  StderrCapture stderrText;
+  for (const auto& length : Toss(4)) {
+    EXPECT_GE(length, file.Length());
+    EXPECT_LT(length, file.Length() + kStall);
+  }
+  sound.Rest();
+  const PcmSound sweep = TenCoinSweep();
+  bool heard = false;
+  const auto start = Clock::now();
+  sound.PlaySweep(sweep, [&heard] { heard = true; });
+  ASSERT_TRUE(loop.RunUntil([&heard] { return heard; }));
+  EXPECT_LT(Clock::now() - start, sweep.Length() + kStall);
+  Toss(1);
+  // The stock server's is deep at first besides, which is told apart (see
+  // DeepSinkTest).
+  EXPECT_EQ(std::regex_replace(stderrText.Text(), kBehindLine, ""), kDummyOutputLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DummyOutputTest,
+                         ::testing::Values(ServerKind::kStock, ServerKind::kPipeWireDummy),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
+
+// The stock server's dummy output has mixed two seconds ahead by the time
+// a program starts beside it, and holds them before anything written to it
+// is heard. Recorded from that moment, a run of 100 tosses and the sweep
+// after it are heard whole and in order: late at first, while the run
+// keeps the sound's pace by the clock; once the output has caught up, the
+// toss then under way waits for what it still held, and the sounds after
+// it are waited for as on any sink, the sweep's end included. The delay is
+// told once.
+TEST(DeepSinkTest, ARunAndItsSweepAreHeardWholeAndInOrderFromTheFirstMoment) {
+  PrivateServer server(ServerKind::kStock);
+  ASSERT_TRUE(server.ok()) << "the test's sound server did not start";
+  const fs::path dir = MakeTempDir();
+  fs::copy_file(CommittedSound(), dir / "lighter.wav");
+  const PcmSound file = *DecodeWav(CommittedSound());
+  const PcmSound sweep = TenCoinSweep();
+  PlainLoop loop;
+  TossSound sound = loop.Sound({dir});
+  SinkRecorder recorder(server, SinkRecorder::Start::kAtOnce);
+  ASSERT_TRUE(recorder.ok());
+  StderrCapture stderrText;
+  constexpr int kTosses = 100;
+  std::vector<Clock::duration> lengths;
+  for (int i = 0; i < kTosses; ++i) lengths.push_back(loop.Toss(sound));
+  sound.Rest();
+  bool heard = false;
+  sound.PlaySweep(sweep, [&heard] { heard = true; });
+  ASSERT_TRUE(loop.RunUntil([&heard] { return heard; }));
+  const std::vector<std::int16_t> recording = recorder.Stop();
+  const std::string text = stderrText.Text();
+  fs::remove_all(dir);
+
+  ASSERT_TRUE(text.starts_with(kDummyOutputLine)) << text;
+  std::smatch behind;
+  const std::string rest = text.substr(kDummyOutputLine.size());
+  ASSERT_TRUE(std::regex_match(rest, behind, kBehindLine)) << text;
+  EXPECT_GT(std::stoi(behind[1]), PulseOutput::kHeardInTime.count()) << text;
+
+  // By the clock while the output was deep, by the sound once it was not,
+  // and once the wait for what it still held.
+  EXPECT_LT(lengths[0], file.Length() + kStall) << "the first toss waited for the deep output";
+  int caughtUp = 0;
+  for (const auto& length : lengths) {
+    EXPECT_GE(length, file.Length());
+    if (length >= file.Length() + PulseOutput::kHeardInTime) {
+      ++caughtUp;
+      EXPECT_LT(length, file.Length() + milliseconds(2500) + kStall);
+    } else {
+      EXPECT_LT(length, file.Length() + kStall);
+    }
+  }
+  EXPECT_EQ(caughtUp, 1);
+
+  ASSERT_TRUE(KeptTime(recorder, milliseconds(10)));
+  const std::vector<Burst> tosses = SoundsIn(recording, file);
+  ASSERT_GE(tosses.size(), static_cast<std::size_t>(kTosses)) << Described(tosses);
+  for (int i = 0; i < kTosses; ++i) {
+    SCOPED_TRACE(i);
+    const Burst& toss = tosses[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(static_cast<double>(toss.Sounding()), static_cast<double>(file.Frames()), kTenMs);
+    EXPECT_LE(LostAtStart(recording, toss, file).count(), kStartKept.count());
+  }
+  // Each slot of the sweep after them, as long as its own note or click.
+  const std::vector<std::int16_t> after(
+      recording.begin() + static_cast<std::ptrdiff_t>(tosses[kTosses - 1].last) + 1,
+      recording.end());
+  std::vector<Burst> slots = FindBursts(after, kTenMs);
+  std::erase_if(slots, [](const Burst& b) { return b.peak < 16; });
+  const std::vector<Burst> own = FindBursts(Magnitudes(sweep), kTenMs);
+  ASSERT_EQ(slots.size(), own.size()) << Described(slots);
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(slots[i].Frames()), static_cast<double>(own[i].Frames()),
+                kTenMs)
+        << Described(slots);
+  }
+}
 
 // PipeWire 0.3.65 loses a stream that is drained while its graph changes
 // period: the next toss is silent and holds the run for the deadline. Other

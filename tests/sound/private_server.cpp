@@ -2,10 +2,13 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace morvesta::testing {
 namespace {
@@ -44,6 +47,19 @@ std::string ShellOutput(const std::string& command) {
   return out;
 }
 
+std::string OwnStreamIndexes() {
+  return ShellOutput(
+      "pactl list sink-inputs | awk '/^Sink Input #/ { i = $3 } "
+      "/application.process.id = \"" +
+      std::to_string(getpid()) + "\"/ { printf \"%s \", i }'");
+}
+
+int OwnStreams() {
+  std::istringstream indexes(OwnStreamIndexes());
+  return static_cast<int>(std::distance(std::istream_iterator<std::string>(indexes),
+                                        std::istream_iterator<std::string>()));
+}
+
 std::filesystem::path MakeTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvesta-test.XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
@@ -56,12 +72,14 @@ const char* KindName(ServerKind kind) {
     case ServerKind::kPipeWire: return "pipewire";
     case ServerKind::kPipeWire1024: return "pipewire_1024";
     case ServerKind::kStock: return "stock";
+    case ServerKind::kPipeWireDummy: return "pipewire_dummy";
   }
   return "";
 }
 
 bool IsPipeWire(ServerKind kind) {
-  return kind == ServerKind::kPipeWire || kind == ServerKind::kPipeWire1024;
+  return kind == ServerKind::kPipeWire || kind == ServerKind::kPipeWire1024 ||
+         kind == ServerKind::kPipeWireDummy;
 }
 
 PrivateServer::PrivateServer(ServerKind kind)

@@ -17,8 +17,10 @@ namespace morvesta::testing {
 // kNull: PulseAudio with a null sink; kPipeWire: PipeWire as Debian 12
 // runs it, its period following its streams; kPipeWire1024: PipeWire with
 // its period pinned at 1024 frames; kStock: PulseAudio as Debian installs
-// it, on a machine without a sound card.
-enum class ServerKind { kNull, kPipeWire, kPipeWire1024, kStock };
+// it, on a machine without a sound card; kPipeWireDummy: PipeWire as
+// Debian 12 runs it on such a machine. Those two play into a dummy output
+// ("auto_null"); the stock one's is deep for its first two seconds.
+enum class ServerKind { kNull, kPipeWire, kPipeWire1024, kStock, kPipeWireDummy };
 const char* KindName(ServerKind kind);
 bool IsPipeWire(ServerKind kind);
 inline constexpr ServerKind kAllServerKinds[] = {ServerKind::kPipeWire, ServerKind::kPipeWire1024,
@@ -71,6 +73,11 @@ class ScopedEnv {
 // the trailing line feed taken off).
 int Shell(const std::string& command);
 std::string ShellOutput(const std::string& command);
+
+// The playback streams that this process has on the server PULSE_SERVER
+// names, by the server's index ("12 15 "), and how many.
+std::string OwnStreamIndexes();
+int OwnStreams();
 
 // A fresh empty temporary folder, removed again by the caller.
 std::filesystem::path MakeTempDir();

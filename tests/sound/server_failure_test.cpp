@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -253,6 +254,105 @@ TEST_F(ServerFailureTest, FrozenServerHoldsNoTossPastItsBoundAndIsTriedAgain) {
                 (fs::path(server.address().substr(5))).string() +
                 ": it did not answer in time; tosses go on in silence\n");
 }
+
+// A sound stopped while the server is still making its stream, as
+// Escape right after Space on a bar stops a sweep, leaves no stream behind
+// on the server: it is ended once the server has made it. The server is
+// held still about 100 ms around the start and the stop, or the stops come
+// 2 to 17 ms after the starts, as fast keys make them, which on PipeWire
+// is always before its stream is made.
+class StoppedStreamTest : public ::testing::TestWithParam<ServerKind> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ok()) << "the test's sound server did not start";
+    fs::copy_file(CommittedSound(), dir / "lighter.wav");
+  }
+  ~StoppedStreamTest() override { fs::remove_all(dir); }
+
+  // Once the server has had time to tell, none of this process's streams
+  // is left on it.
+  void ExpectNoStreamLeft() {
+    const auto since = Clock::now();
+    while (OwnStreams() > 0 && Clock::now() - since < milliseconds(3000)) {
+      loop.RunFor(milliseconds(50));
+    }
+    EXPECT_EQ(OwnStreams(), 0) << "streams left: " << OwnStreamIndexes();
+  }
+
+  PrivateServer server{GetParam()};
+  fs::path dir = MakeTempDir();
+  PlainLoop loop;
+};
+
+PcmSound ThreeCoinSweep() {
+  const std::int16_t tally[] = {1, 3, 3, 1};
+  return SweepSound(SweepSlots(tally, 3));
+}
+
+TEST_P(StoppedStreamTest, ASweepStoppedWhileTheServerIsStillMakingItsStreamLeavesNone) {
+  TossSound sound = loop.Sound({dir});
+  loop.Toss(sound);  // connected, as after a run
+  sound.Rest();
+  for (const int stopAfter : {0, 10, 90}) {
+    SCOPED_TRACE(stopAfter);
+    server.Freeze();
+    bool heard = false;
+    sound.PlaySweep(ThreeCoinSweep(), [&heard] { heard = true; });
+    loop.RunFor(milliseconds(stopAfter));
+    sound.StopSweep();
+    loop.RunFor(milliseconds(100 - stopAfter));
+    server.Thaw();
+    ExpectNoStreamLeft();
+    EXPECT_FALSE(heard);
+  }
+}
+
+TEST_P(StoppedStreamTest, ATossStoppedWhileTheServerIsStillMakingItsStreamLeavesNone) {
+  const PcmSound file = *DecodeWav(CommittedSound());
+  PulseOutput output(loop.api());
+  const auto play = [&](std::function<void(SoundOutput::Result)> done) {
+    const auto now = Clock::now();
+    output.Play(file, now + milliseconds(1000), now + file.Length() + milliseconds(1000),
+                std::move(done));
+  };
+  bool over = false;
+  play([&over](SoundOutput::Result) { over = true; });  // connected
+  ASSERT_TRUE(loop.RunUntil([&over] { return over; }));
+  output.Rest();
+  for (const int stopAfter : {0, 10, 90}) {
+    SCOPED_TRACE(stopAfter);
+    server.Freeze();
+    bool done = false;
+    play([&done](SoundOutput::Result) { done = true; });
+    loop.RunFor(milliseconds(stopAfter));
+    output.Stop();
+    loop.RunFor(milliseconds(100 - stopAfter));
+    server.Thaw();
+    ExpectNoStreamLeft();
+    EXPECT_FALSE(done);
+  }
+}
+
+TEST_P(StoppedStreamTest, SweepsStoppedAsFastAsKeysComeLeaveNone) {
+  TossSound sound = loop.Sound({dir});
+  loop.Toss(sound);
+  sound.Rest();
+  for (int i = 0; i < 20; ++i) {
+    sound.PlaySweep(ThreeCoinSweep(), [] { ADD_FAILURE() << "a stopped sweep ended"; });
+    loop.RunFor(milliseconds(2 + (i * 7) % 16));
+    sound.StopSweep();
+  }
+  ExpectNoStreamLeft();
+  // And the tosses after them are played as before.
+  StderrCapture stderrText;
+  const auto took = loop.Toss(sound);
+  EXPECT_LT(took, DecodeWav(CommittedSound())->Length() + milliseconds(1000));
+  EXPECT_EQ(stderrText.Text().find("in time"), std::string::npos) << stderrText.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StoppedStreamTest,
+                         ::testing::Values(ServerKind::kStock, ServerKind::kPipeWire),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
 
 // Just enough of a window to run an experiment, whose toss sound is the
 // real one, timed toss by toss.

@@ -48,7 +48,7 @@ Milliseconds Since(SinkRecorder::Clock::time_point t) {
 
 }  // namespace
 
-SinkRecorder::SinkRecorder(const PrivateServer& server) {
+SinkRecorder::SinkRecorder(const PrivateServer& server, Start start) {
   std::vector<std::string> args, env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -95,6 +95,10 @@ SinkRecorder::SinkRecorder(const PrivateServer& server) {
   }
   pid_ = pid;
   reader_ = std::thread(&SinkRecorder::ReadAll, this, fds[0]);
+  if (start == Start::kAtOnce) {
+    ok_ = true;
+    return;
+  }
   std::unique_lock lock(mutex_);
   came_.wait_for(lock, kStartUp, [this] { return !reads_.empty() || ended_; });
   ok_ = !reads_.empty();
@@ -162,10 +166,16 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
     // Waits until the recording holds the sink's sound past the moment of
     // Stop, and has come in on time at least once since.
     came_.wait_until(lock, stopAt + kCatchUp, [&] {
+      if (reads_.empty()) return ended_;
       const Milliseconds begun = earliest(0);
       return ended_ || (begun + FramesTime(reads_.back().frames) >= Since(stopAt) + kTail &&
                         earliest(after) - begun <= kOnTime);
     });
+    if (reads_.empty()) {
+      lock.unlock();
+      End();
+      return {};
+    }
     // A recorder that stopped bringing sound lacks all the time since.
     const Read now{Clock::now(), reads_.back().frames};
     lost_ = std::min(earliest(after), began(now)) - earliest(0);
@@ -243,6 +253,41 @@ std::vector<Burst> SoundsIn(const std::vector<std::int16_t>& recording, const Pc
   std::erase_if(bursts, [](const Burst& b) { return b.peak < 16; });
   constexpr std::size_t kHole = kRate * 25 / 1000, kSlack = kRate * 10 / 1000;
   return JoinHoles(bursts, own.size(), kHole, kSlack);
+}
+
+SinkRecorder::Milliseconds LostAtStart(const std::vector<std::int16_t>& recording,
+                                       const Burst& burst, const PcmSound& sound) {
+  const std::vector<std::int16_t> own = Magnitudes(sound);
+  // Loud enough to be no resampler's ringing, quiet enough to be the very
+  // start of a strike.
+  constexpr int kLoud = 200;
+  const auto firstLoud =
+      std::find_if(own.begin(), own.end(), [](std::int16_t f) { return f > kLoud; });
+  if (firstLoud == own.end()) return Milliseconds(0);
+  const auto ownStart = static_cast<std::ptrdiff_t>(firstLoud - own.begin());
+  // Lined up by the body: from 7 ms in, past anything a start can lose, to
+  // 140 ms or the sound's end.
+  const std::ptrdiff_t from = std::min<std::ptrdiff_t>(kRate * 7 / 1000, std::ssize(own) / 4);
+  const std::ptrdiff_t to = std::min<std::ptrdiff_t>(kRate * 140 / 1000, std::ssize(own));
+  const auto first = static_cast<std::ptrdiff_t>(burst.first);
+  std::ptrdiff_t best = first;
+  double least = -1;
+  for (std::ptrdiff_t at = first - kRate * 25 / 1000; at <= first + kRate * 2 / 1000; ++at) {
+    double sum = 0;
+    for (std::ptrdiff_t i = from; i < to; ++i) {
+      const std::ptrdiff_t r = at + i;
+      const double d = (r >= 0 && r < std::ssize(recording) ? recording[r] : 0) - own[i];
+      sum += d * d;
+    }
+    if (least < 0 || sum < least) {
+      least = sum;
+      best = at;
+    }
+  }
+  std::ptrdiff_t heard = first;
+  while (heard <= static_cast<std::ptrdiff_t>(burst.last) && recording[heard] <= kLoud) ++heard;
+  const std::ptrdiff_t lost = heard - best - ownStart;
+  return FramesTime(static_cast<std::size_t>(std::max<std::ptrdiff_t>(lost, 0)));
 }
 
 std::size_t LongestInnerSilence(const std::vector<std::int16_t>& frames) {

@@ -25,9 +25,12 @@ class SinkRecorder {
   using Clock = std::chrono::steady_clock;
   using Milliseconds = std::chrono::duration<double, std::milli>;
 
-  // Records the monitor of `server`'s sink until Stop; `ok()` once samples
-  // are arriving.
-  explicit SinkRecorder(const PrivateServer& server);
+  // When the recorder is taken to have started: once samples arrive, or
+  // as soon as it runs, so that it hears what a sink that has not mixed
+  // anything for a while (a deep one) plays from that moment on.
+  enum class Start { kOnceSounding, kAtOnce };
+  // Records the monitor of `server`'s sink until Stop; `ok()` once started.
+  explicit SinkRecorder(const PrivateServer& server, Start start = Start::kOnceSounding);
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
   ~SinkRecorder();
@@ -105,6 +108,16 @@ std::vector<Burst> JoinHoles(const std::vector<Burst>& bursts, std::size_t sound
 // holes of up to 25 ms joined (a period of 1024 frames at 48 kHz, the
 // longest that a test server's graph runs at while the toss plays).
 std::vector<Burst> SoundsIn(const std::vector<std::int16_t>& recording, const PcmSound& sound);
+
+// How much of the start of `sound` the recording lacks where `burst` holds
+// it: the sound is lined up with the burst by its body, past its first
+// milliseconds, where the samples differ least (PipeWire resamples them,
+// which moves them a little), and the time from where the sound's start
+// would lie to where the burst first sounds as loud is what was lost. A
+// few frames early, as PipeWire's resampler rings ahead of a sound, is no
+// loss.
+SinkRecorder::Milliseconds LostAtStart(const std::vector<std::int16_t>& recording,
+                                       const Burst& burst, const PcmSound& sound);
 
 // A sound's frames as FindBursts takes them (the larger magnitude of its
 // channels), and the longest silence inside it.

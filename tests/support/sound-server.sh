@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops a private sound server that lives in one folder: its own
 # HOME, configuration and runtime folder, so that nothing of the user's own
-# sound setup is touched. Three kinds, as users' machines run them:
+# sound setup is touched. Five kinds, as users' machines run them:
 #
 #   null      PulseAudio with a null sink "morvesta_test" kept clocked by a
 #             20 ms loopback of a silent source
@@ -12,6 +12,10 @@
 #   pipewire_1024
 #             the same with the period pinned at 1024 frames (21 ms), as
 #             Debian's own configuration does inside a virtual machine
+#   pipewire_dummy
+#             PipeWire as Debian 12 runs it on a machine without a sound
+#             card: no sink of its own, only the dummy output that
+#             WirePlumber falls back on ("auto_null", "Dummy Output")
 #   stock     PulseAudio with Debian's own default.pa, on a machine without a
 #             sound card: its only sink is the dummy output of
 #             module-always-sink ("auto_null")
@@ -24,7 +28,7 @@
 #   sound-server.sh stop DIR           ends it (and waits until it is gone)
 set -euo pipefail
 
-usage="usage: sound-server.sh start DIR [null|pipewire|pipewire_1024|stock] | stop DIR"
+usage="usage: sound-server.sh start DIR [null|pipewire|pipewire_1024|pipewire_dummy|stock] | stop DIR"
 cmd=${1:?$usage}
 dir=${2:?$usage}
 kind=${3:-null}
@@ -90,7 +94,10 @@ start_pipewire() {
   sink=morvesta_test
   address=unix:$dir/runtime/pulse/native
   mkdir -p "$dir/config/pipewire/pipewire.conf.d" "$dir/config/wireplumber/main.lua.d"
-  cat >"$dir/config/pipewire/pipewire.conf.d/morvesta-null-sink.conf" <<CONF
+  if [[ ${1:-} == dummy ]]; then
+    sink=auto_null
+  else
+    cat >"$dir/config/pipewire/pipewire.conf.d/morvesta-null-sink.conf" <<CONF
 context.objects = [
   { factory = adapter
     args = {
@@ -104,6 +111,7 @@ context.objects = [
   }
 ]
 CONF
+  fi
   # Pinned, the graph keeps one period throughout, whatever its streams
   # ask for, as PipeWire does in a virtual machine (its vm.overrides).
   if [[ ${1:-} == pinned ]]; then
@@ -145,6 +153,7 @@ case $cmd in
       stock) start_stock ;;
       pipewire) start_pipewire ;;
       pipewire_1024) start_pipewire pinned ;;
+      pipewire_dummy) start_pipewire dummy ;;
       *)
         echo "$usage" >&2
         exit 2
@@ -155,7 +164,10 @@ case $cmd in
     # While the server lives, however slow a busy machine makes it; a
     # minute bounds only one that hangs.
     for _ in $(seq 6000); do
-      if [[ $(PULSE_SERVER=$address pactl get-default-sink 2>/dev/null) == "$sink" ]]; then
+      # PipeWire's server names the dummy output the default before
+      # WirePlumber has made it.
+      if [[ $(PULSE_SERVER=$address pactl get-default-sink 2>/dev/null) == "$sink" ]] &&
+        PULSE_SERVER=$address pactl list short sinks 2>/dev/null | grep -q -P "^\d+\t$sink\t"; then
         exit 0
       fi
       alive "$(cat "$dir/pid")" || break
