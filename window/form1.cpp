@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "assets/picture_resources.h"
+#include "window/accessibility/key_list.h"
 #include "window/accessibility/spoken_words.h"
 #include "window/accessibility/widget_roles.h"
 #include "window/fonts.h"
@@ -102,6 +103,11 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
   std::vector<QWidget*> outsideBoxes(bars.begin(), bars.end());
   for (QPushButton* button : widgets_.All<QPushButton>()) outsideBoxes.push_back(button);
   guard_.LetKeyThroughOn(Qt::ControlModifier | Qt::Key_C, std::move(outsideBoxes));
+  // The list of keys, from anywhere, in every state.
+  std::vector<QWidget*> everywhere(bars.begin(), bars.end());
+  for (QPushButton* button : widgets_.All<QPushButton>()) everywhere.push_back(button);
+  for (QLineEdit* box : widgets_.All<QLineEdit>()) everywhere.push_back(box);
+  guard_.LetKeyThroughOn(Qt::Key_F1, std::move(everywhere));
   connect(widgets_.At<QPushButton>({ControlName::StartButton}), &QPushButton::clicked, this,
           &Form1::StartClicked);
   connect(widgets_.At<QPushButton>({ControlName::ExitButton}), &QPushButton::clicked, this,
@@ -169,7 +175,19 @@ void Form1::keyPressEvent(QKeyEvent* event) {
     state_.CopyTally();
     return;
   }
+  if (event->key() == Qt::Key_F1 && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    ShowKeys();
+    return;
+  }
   QWidget::keyPressEvent(event);
+}
+
+void Form1::ShowKeys() {
+  // A run goes on behind it; Escape or Enter closes it, and the focus
+  // goes back where it was.
+  QMessageBox box(QMessageBox::Information, windowTitle(), KeyHelpText(), QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("keys"));
+  box.exec();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

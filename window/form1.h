@@ -44,6 +44,8 @@ class Form1 final : public QWidget {
   void StartClicked();
   void RunEnded(bool overflowed);
   void ExitClicked();
+  // F1: the list of every key, in a message box.
+  void ShowKeys();
 
   FormWidgets widgets_;
   RunGuard guard_;

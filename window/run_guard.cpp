@@ -60,6 +60,17 @@ bool IsClickOn(QObject* watched, QEvent* event, QWidget* button) {
   return button->rect().contains(button->mapFromGlobal(mouse->globalPosition().toPoint()));
 }
 
+// Whether `watched` is, or lies in, a window other than `exitButton`'s.
+bool InOtherWindow(QObject* watched, const QWidget* exitButton) {
+  if (!exitButton) return false;
+  const QWidget* own = exitButton->window();
+  if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() != own;
+  if (auto* window = qobject_cast<QWindow*>(watched)) {
+    return window != own->windowHandle() && window->isTopLevel() && window->type() != Qt::ToolTip;
+  }
+  return false;
+}
+
 // Tab and Shift+Tab, pressed or let go, wherever the focus is.
 bool IsFocusMove(const QKeyEvent& key) {
   return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
@@ -161,6 +172,9 @@ bool RunGuard::eventFilter(QObject* watched, QEvent* event) {
 
 bool RunGuard::LetThrough(QObject* watched, QEvent* event) const {
   if (IsClickOn(watched, event, exitButton_)) return true;
+  // A window of the program's own opened over the run, the list of keys,
+  // takes its input as ever: nothing in it reaches what the run reads.
+  if (InOtherWindow(watched, exitButton_)) return true;
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   const auto& key = *static_cast<QKeyEvent*>(event);
   if (IsFocusMove(key)) return true;
