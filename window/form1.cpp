@@ -89,7 +89,8 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
           Bars(widgets_), [this] { state_.SpaceOnBar(); }, [this] { state_.Silence(); },
           [this] { Announcer(*this).Repeat(); },
           {[this] { state_.ToggleTheory(); }, [this] { state_.TheoryOnBar(); },
-           [this] { state_.CompareOnBar(); }}),
+           [this] { state_.CompareOnBar(); }},
+          [this](int row) { state_.StepOnBar(row); }),
       hint_(*this, Bars(widgets_)) {
   // There from the start, so that a screen reader knows where the
   // window's messages are before the first of them.

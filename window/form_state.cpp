@@ -65,6 +65,14 @@ void FormState::SpaceOnBar() {
   if (plays) mode_ = Mode::kSounding;
 }
 
+void FormState::StepOnBar(int row) {
+  if (mode_ == Mode::kRunning) return;
+  Silence();
+  if (coins_ == 0) return;
+  parts_.tally.PlayStep(Tally(), coins_, row);
+  mode_ = Mode::kSounding;
+}
+
 void FormState::SweepHeard() {
   if (mode_ == Mode::kSounding) mode_ = Mode::kIdle;
 }

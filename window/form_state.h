@@ -68,6 +68,10 @@ class FormState final {
   void Silence();
   // The sweep has played to its end.
   void SweepHeard();
+  // An arrow, Home or End on a bar has brought the focus to `row`, or left
+  // it there at an edge: after a run, the row's note as the sweep has it,
+  // cutting whatever sounds; nothing before any run, nor during one.
+  void StepOnBar(int row);
 
   // M on a bar: the theory shown on the bars, or no longer; in any state.
   void ToggleTheory();

@@ -48,6 +48,13 @@ void TallySounding::PlayTheory(std::span<const std::int16_t> tally, int coins, Q
   Start(SweepSound(playing_, SweepTimbre::kBowed));
 }
 
+void TallySounding::PlayStep(std::span<const std::int16_t> tally, int coins, int row) {
+  Stop();
+  step_ = row;
+  bars_[row]->SetMarked(true);
+  player_.PlaySweep(SweepStep(SweepSlots(tally, coins), row), [this] { Heard(); });
+}
+
 void TallySounding::Start(PcmSound sweep) {
   // The bars keep time from when the sound is handed over, not from when
   // it was asked for, and with the slots as they are heard.
@@ -64,6 +71,7 @@ void TallySounding::Stop() {
   Unmark();
   playing_.clear();
   theory_.reset();
+  step_.reset();
 }
 
 void TallySounding::NextSlot() {
@@ -97,6 +105,11 @@ void TallySounding::Unmark() {
 void TallySounding::Heard() {
   slots_.stop();
   Unmark();
+  // A step is its note and no more: the bar it is on says the rest.
+  if (std::exchange(step_, std::nullopt)) {
+    heard_();
+    return;
+  }
   // Ties are told as at the end of a run: the whole tally, whose rows
   // past the coins hold nothing.
   playing_.clear();

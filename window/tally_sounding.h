@@ -50,6 +50,11 @@ class TallySounding final : public QObject {
   // played to its end, then `heard` is called.
   void PlayTheory(std::span<const std::int16_t> tally, int coins, QString ending);
 
+  // Sounds row `row` alone, at once, as it sounds in the sweep of rows 0
+  // to `coins` of `tally`, cutting whatever sounds; its bar is marked
+  // while it sounds. Nothing is said when it ends.
+  void PlayStep(std::span<const std::int16_t> tally, int coins, int row);
+
   // Silences the sweep at once and unmarks its bar; nothing is said and
   // `heard` is not called. Does nothing when nothing sounds.
   void Stop();
@@ -76,6 +81,8 @@ class TallySounding final : public QObject {
   // said at its end.
   std::optional<BinomialTheory> theory_;
   QString ending_;
+  // Of a step's note: its row.
+  std::optional<int> step_;
 };
 
 }  // namespace morvesta

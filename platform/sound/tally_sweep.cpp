@@ -173,47 +173,72 @@ double NoteHz(int note) {
   return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
+namespace {
+
+// Slot `s` of `count` into `sound`, from frame `at`: its note or its click,
+// placed from a little left of the middle to a little right of it, at
+// equal power, so that heard in mono every slot is as loud.
+void PutSlot(PcmSound& sound, std::size_t at, const SweepSlot& slot, std::size_t s,
+             std::size_t count, SweepTimbre timbre, std::map<int, std::vector<double>>& periods) {
+  constexpr double kLevel = 0.45 * 32767;
+  const std::size_t note = FramesOf(kSweepNote);
+  std::vector<double> mono(note, 0.0);
+  if (slot.note) {
+    const double hz = NoteHz(*slot.note);
+    auto [period, made] = periods.try_emplace(*slot.note);
+    const bool bowed = timbre == SweepTimbre::kBowed;
+    if (made) period->second = bowed ? BowedPeriod(hz) : TrianglePeriod(hz);
+    Note(mono, hz, period->second);
+    if (bowed) {
+      BowedEnvelope(mono);
+    } else {
+      Envelope(mono);
+    }
+  } else {
+    Click(mono);
+  }
+  const double across = count > 1 ? static_cast<double>(s) / (count - 1) : 0.5;
+  const double angle = (0.3 + 0.4 * across) * kPi / 2;
+  const double left = std::cos(angle) * std::sqrt(2.0), right = std::sin(angle) * std::sqrt(2.0);
+  for (std::size_t i = 0; i < note; ++i) {
+    const auto put = [&](double gain) {
+      const double x = std::clamp(kLevel / std::sqrt(2.0) * gain * mono[i], -32767.0, 32767.0);
+      // To the nearest, halves away from zero, without a call or a
+      // branch per sample: a sound's sign is no pattern to predict.
+      return static_cast<std::int16_t>(x + std::copysign(0.5, x));
+    };
+    sound.samples[(at + i) * 2] = put(left);
+    sound.samples[(at + i) * 2 + 1] = put(right);
+  }
+}
+
+}  // namespace
+
 PcmSound SweepSound(const std::vector<SweepSlot>& slots, SweepTimbre timbre) {
   const std::size_t lead = FramesOf(kSweepLead), slot = FramesOf(kSweepSlot);
-  const std::size_t note = FramesOf(kSweepNote);
   PcmSound sound;
   sound.rate = kSweepRate;
   sound.channels = 2;
   sound.samples.assign((lead + slots.size() * slot) * 2, 0);
-  constexpr double kLevel = 0.45 * 32767;
   std::map<int, std::vector<double>> periods;  // by note, each made once
   for (std::size_t s = 0; s < slots.size(); ++s) {
-    std::vector<double> mono(note, 0.0);
-    if (slots[s].note) {
-      const double hz = NoteHz(*slots[s].note);
-      auto [period, made] = periods.try_emplace(*slots[s].note);
-      const bool bowed = timbre == SweepTimbre::kBowed;
-      if (made) period->second = bowed ? BowedPeriod(hz) : TrianglePeriod(hz);
-      Note(mono, hz, period->second);
-      if (bowed) {
-        BowedEnvelope(mono);
-      } else {
-        Envelope(mono);
-      }
-    } else {
-      Click(mono);
-    }
-    // From a little left of the middle to a little right of it, at equal
-    // power: heard in mono, every slot is as loud.
-    const double across = slots.size() > 1 ? static_cast<double>(s) / (slots.size() - 1) : 0.5;
-    const double angle = (0.3 + 0.4 * across) * kPi / 2;
-    const double left = std::cos(angle) * std::sqrt(2.0), right = std::sin(angle) * std::sqrt(2.0);
-    const std::size_t at = lead + s * slot;
-    for (std::size_t i = 0; i < note; ++i) {
-      const auto put = [&](double gain) {
-        const double x = std::clamp(kLevel / std::sqrt(2.0) * gain * mono[i], -32767.0, 32767.0);
-        // To the nearest, halves away from zero, without a call or a
-        // branch per sample: a sound's sign is no pattern to predict.
-        return static_cast<std::int16_t>(x + std::copysign(0.5, x));
-      };
-      sound.samples[(at + i) * 2] = put(left);
-      sound.samples[(at + i) * 2 + 1] = put(right);
-    }
+    PutSlot(sound, lead + s * slot, slots[s], s, slots.size(), timbre, periods);
+  }
+  return sound;
+}
+
+PcmSound SweepStep(const std::vector<SweepSlot>& slots, int row) {
+  PcmSound sound;
+  sound.rate = kSweepRate;
+  sound.channels = 2;
+  sound.samples.assign(FramesOf(kSweepNote) * 2, 0);
+  std::map<int, std::vector<double>> periods;
+  std::size_t s = 0;
+  while (s < slots.size() && slots[s].row != row) ++s;
+  if (s < slots.size()) {
+    PutSlot(sound, 0, slots[s], s, slots.size(), SweepTimbre::kPlucked, periods);
+  } else {
+    PutSlot(sound, 0, SweepSlot{row, std::nullopt}, 1, 2, SweepTimbre::kPlucked, periods);
   }
   return sound;
 }

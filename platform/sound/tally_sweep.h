@@ -65,4 +65,10 @@ double NoteHz(int note);
 PcmSound SweepSound(const std::vector<SweepSlot>& slots,
                     SweepTimbre timbre = SweepTimbre::kPlucked);
 
+// One row of `slots` heard alone, at once, as it sounds in the sweep: its
+// note or its click, where it stands between left and right, and no lead
+// nor silence after. `row` past the last slot is an empty row at the
+// right.
+PcmSound SweepStep(const std::vector<SweepSlot>& slots, int row);
+
 }  // namespace morvesta

@@ -231,6 +231,31 @@ TEST(SweepSoundTest, TheBowedNoteHasThePitchButNotTheTimbreOfThePluckedOne) {
   }
 }
 
+// A step among the bars sounds its row as the sweep does, where the sweep
+// puts it, at once and no longer than the note; a row past the coins is a
+// click at the right.
+TEST(SweepSoundTest, AStepSoundsItsRowAsTheSweepDoes) {
+  const std::int16_t tally[] = {1, 4, 6, 0, 1};
+  const auto rows = SweepSlots(tally, 4);
+  const PcmSound sweep = SweepSound(rows);
+  const std::size_t note = Frames(kSweepNote), slot = Frames(kSweepSlot);
+  for (int row = 0; row <= 4; ++row) {
+    const PcmSound step = SweepStep(rows, row);
+    ASSERT_EQ(step.samples.size(), note * 2) << row;
+    const auto from = sweep.samples.begin() + (Frames(kSweepLead) + row * slot) * 2;
+    EXPECT_TRUE(std::equal(step.samples.begin(), step.samples.end(), from)) << row;
+  }
+  const PcmSound past = SweepStep(rows, 7);
+  ASSERT_EQ(past.samples.size(), note * 2);
+  long left = 0, right = 0;
+  for (std::size_t i = 0; i < note; ++i) {
+    left += std::abs(past.samples[i * 2]);
+    right += std::abs(past.samples[i * 2 + 1]);
+  }
+  EXPECT_GT(left + right, 0) << "a click";
+  EXPECT_GT(right, left) << "at the right";
+}
+
 TEST(SweepSoundTest, NoteFrequenciesAreEqualTempered) {
   EXPECT_DOUBLE_EQ(NoteHz(69), 440.0);
   EXPECT_DOUBLE_EQ(NoteHz(57), 220.0);

@@ -118,7 +118,8 @@ TEST_F(TallySoundTest, SpaceEscapeAMoveOfTheFocusAndStartSilenceIt) {
       {"Space", [](TallySoundTest& t) { QTest::keyClick(t.Bar(2), Qt::Key_Space); }, Mode::kIdle},
       {"Escape", [](TallySoundTest& t) { QTest::keyClick(t.Bar(2), Qt::Key_Escape); }, Mode::kIdle},
       {"Tab", [](TallySoundTest& t) { QTest::keyClick(t.Bar(2), Qt::Key_Tab); }, Mode::kIdle},
-      {"Down", [](TallySoundTest& t) { QTest::keyClick(t.Bar(2), Qt::Key_Down); }, Mode::kIdle},
+      // The sweep gives way to the next row's own note.
+      {"Down", [](TallySoundTest& t) { QTest::keyClick(t.Bar(2), Qt::Key_Down); }, Mode::kSounding},
       {"a click on a box",
        [](TallySoundTest& t) { QTest::mouseClick(t.At<QLineEdit>(N::maisu), Qt::LeftButton); },
        Mode::kIdle},
@@ -138,8 +139,17 @@ TEST_F(TallySoundTest, SpaceEscapeAMoveOfTheFocusAndStartSilenceIt) {
     QTRY_VERIFY(!MarkedRows().empty());
     test.act(*this);
     EXPECT_EQ(sweep.stops, stops + 1);
-    EXPECT_FALSE(sweep.playing());
     EXPECT_EQ(form.mode(), test.after);
+    if (test.after == Mode::kSounding) {
+      EXPECT_TRUE(sweep.playing());
+      EXPECT_EQ(MarkedRows(), std::vector<int>{3});
+      sweep.Heard();
+      EXPECT_EQ(form.mode(), Mode::kIdle);
+      EXPECT_TRUE(MarkedRows().empty());
+      EXPECT_EQ(Told(), before) << "a step's note says nothing";
+      continue;
+    }
+    EXPECT_FALSE(sweep.playing());
     EXPECT_TRUE(MarkedRows().empty());
     if (test.after == Mode::kRunning) {
       WaitForTheEnd();
@@ -149,6 +159,43 @@ TEST_F(TallySoundTest, SpaceEscapeAMoveOfTheFocusAndStartSilenceIt) {
       EXPECT_EQ(Told(), before);
     }
   }
+}
+
+// After a run, each move among the bars plays the new row's note as the
+// sweep has it, at once; at an edge the same row's again. Nothing before
+// any run, for Tab, or during a run.
+TEST_F(TallySoundTest, EachStepAmongTheBarsPlaysItsRowsNote) {
+  Bar(5)->setFocus();
+  QTest::keyClick(Bar(5), Qt::Key_Down);
+  EXPECT_EQ(sweep.plays, 0) << "before any run";
+  RunThenFocus("4", "20", 2);
+  const auto sweepRows = SweepSlots(Tally(), 4);
+  struct Step {
+    Qt::Key key;
+    int row;
+  };
+  const Step steps[] = {{Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_Home, 0},
+                        {Qt::Key_Up, 0},   {Qt::Key_End, 10}, {Qt::Key_Down, 10}};
+  int plays = sweep.plays;
+  for (const Step& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    ASSERT_EQ(QApplication::focusWidget(), Bar(step.row));
+    EXPECT_EQ(sweep.plays, ++plays) << "one note, cutting the one before";
+    EXPECT_EQ(sweep.last.samples, SweepStep(sweepRows, step.row).samples) << step.row;
+    EXPECT_EQ(MarkedRows(), std::vector<int>{step.row});
+  }
+  sweep.Heard();
+  QTest::keyClick(Bar(10), Qt::Key_Tab);
+  EXPECT_EQ(sweep.plays, plays) << "Tab plays nothing";
+  // During a run the arrows are dropped.
+  Bar(4)->setFocus();
+  sound.during = [&] {
+    if (sound.plays == 2) QTest::keyClick(Bar(4), Qt::Key_Down);
+  };
+  At<QPushButton>(N::StartButton)->click();
+  WaitForTheEnd();
+  EXPECT_EQ(sweep.plays, plays);
+  EXPECT_EQ(QApplication::focusWidget(), Bar(4));
 }
 
 // A Space held down sends its press again and again; only the first

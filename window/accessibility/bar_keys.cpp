@@ -9,12 +9,13 @@
 namespace morvesta {
 
 BarKeys::BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
-                 std::function<void()> repeat, TheoryKeys theory)
+                 std::function<void()> repeat, TheoryKeys theory, std::function<void(int row)> step)
     : bars_(bars),
       space_(std::move(space)),
       escape_(std::move(escape)),
       repeat_(std::move(repeat)),
-      theory_(std::move(theory)) {
+      theory_(std::move(theory)),
+      step_(std::move(step)) {
   for (PictureBox* bar : bars_) bar->installEventFilter(this);
 }
 
@@ -53,6 +54,9 @@ bool BarKeys::eventFilter(QObject* watched, QEvent* event) {
     default: return false;
   }
   if (to != row) bars_[to]->setFocus(Qt::OtherFocusReason);
+  // After the move, whose change of focus silences whatever sounded; at an
+  // edge the same row sounds again.
+  if (step_) step_(to);
   return true;
 }
 

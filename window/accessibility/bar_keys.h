@@ -31,7 +31,8 @@ class BarKeys final : public QObject {
   // and `repeat` (L) are called for the key pressed on any bar; a Space,
   // an M or a T held down counts once.
   BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
-          std::function<void()> repeat, TheoryKeys theory = {});
+          std::function<void()> repeat, TheoryKeys theory = {},
+          std::function<void(int row)> step = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +43,7 @@ class BarKeys final : public QObject {
   std::function<void()> escape_;
   std::function<void()> repeat_;
   TheoryKeys theory_;
+  std::function<void(int row)> step_;
 };
 
 }  // namespace morvesta
