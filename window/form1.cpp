@@ -90,7 +90,8 @@ Form1::Form1(SoundPlayer& sound, SweepPlayer& sweep)
           [this] { Announcer(*this).Repeat(); },
           {[this] { state_.ToggleTheory(); }, [this] { state_.TheoryOnBar(); },
            [this] { state_.CompareOnBar(); }},
-          [this](int row) { state_.StepOnBar(row); }),
+          [this](int row) { state_.StepOnBar(row); },
+          [this](bool faster) { state_.ChangePace(faster); }),
       hint_(*this, Bars(widgets_)) {
   // There from the start, so that a screen reader knows where the
   // window's messages are before the first of them.

@@ -73,6 +73,20 @@ void FormState::StepOnBar(int row) {
   mode_ = Mode::kSounding;
 }
 
+void FormState::ChangePace(bool faster) {
+  const std::size_t last = std::size(kSweepSlots) - 1;
+  PaceEnd end = PaceEnd::kNone;
+  if (faster) {
+    if (pace_ > 0) --pace_;
+    if (pace_ == 0) end = PaceEnd::kFastest;
+  } else {
+    if (pace_ < last) ++pace_;
+    if (pace_ == last) end = PaceEnd::kSlowest;
+  }
+  parts_.tally.SetPace(kSweepSlots[pace_]);
+  parts_.theory.Say(SweepPaceWords(kSweepSlots[pace_], end));
+}
+
 void FormState::SweepHeard() {
   if (mode_ == Mode::kSounding) mode_ = Mode::kIdle;
 }

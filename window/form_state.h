@@ -72,6 +72,10 @@ class FormState final {
   // it there at an edge: after a run, the row's note as the sweep has it,
   // cutting whatever sounds; nothing before any run, nor during one.
   void StepOnBar(int row);
+  // ] and [ on a bar: every sweep and step a step of about √2 faster
+  // (`faster`) or slower, also one under way, until the program ends; the
+  // new pace is told, and at either end that it is one.
+  void ChangePace(bool faster);
 
   // M on a bar: the theory shown on the bars, or no longer; in any state.
   void ToggleTheory();
@@ -109,6 +113,8 @@ class FormState final {
   // not be read, and nothing is shown).
   bool theoryOn_ = false;
   std::optional<int> theoryCoins_;
+  // Of kSweepSlots: the pace of every sweep and step, 250 ms a row at first.
+  std::size_t pace_ = 2;
 };
 
 }  // namespace morvesta

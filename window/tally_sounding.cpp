@@ -31,7 +31,8 @@ bool TallySounding::Play(std::span<const std::int16_t> tally, int coins) {
   }
   std::fill(tally_.begin(), tally_.end(), 0);
   std::copy_n(tally.begin(), std::min(tally.size(), tally_.size()), tally_.begin());
-  Start(SweepSound(playing_));
+  timbre_ = SweepTimbre::kPlucked;
+  Start(SweepSound(playing_, timbre_, pace_), kSweepHeardLead, 0);
   return true;
 }
 
@@ -45,23 +46,45 @@ void TallySounding::PlayTheory(std::span<const std::int16_t> tally, int coins, Q
   playing_ = TheorySweepSlots(tally, coins, expected);
   theory_ = theory;
   ending_ = std::move(ending);
-  Start(SweepSound(playing_, SweepTimbre::kBowed));
+  timbre_ = SweepTimbre::kBowed;
+  Start(SweepSound(playing_, timbre_, pace_), kSweepHeardLead, 0);
 }
 
 void TallySounding::PlayStep(std::span<const std::int16_t> tally, int coins, int row) {
   Stop();
   step_ = row;
   bars_[row]->SetMarked(true);
-  player_.PlaySweep(SweepStep(SweepSlots(tally, coins), row), [this] { Heard(); });
+  player_.PlaySweep(SweepStep(SweepSlots(tally, coins), row, pace_), [this] { Heard(); });
 }
 
-void TallySounding::Start(PcmSound sweep) {
+void TallySounding::SetPace(std::chrono::milliseconds slot) {
+  pace_.slot = slot;
+  // A sweep under way goes on at the new pace from its next slot: the rest
+  // of it is made anew and takes the place of what was handed over.
+  if (step_ || playing_.empty() || next_ >= playing_.size()) return;
+  const std::size_t from = next_;
+  SweepPace rest = pace_;
+  rest.lead = std::chrono::milliseconds{0};
+  PcmSound sound = SweepSound(playing_, timbre_, rest, from);
+  player_.StopSweep();
+  slots_.stop();
+  Unmark();
+  // A new stream is heard once the server has started it.
+  Start(std::move(sound), kSweepHeardLead - kSweepLead, from);
+}
+
+void TallySounding::Start(PcmSound sweep, std::chrono::milliseconds heardAfter, std::size_t first) {
   // The bars keep time from when the sound is handed over, not from when
   // it was asked for, and with the slots as they are heard.
-  start_ = std::chrono::steady_clock::now();
-  next_ = 0;
+  heardFrom_ = std::chrono::steady_clock::now() + heardAfter;
+  first_ = first;
+  next_ = first;
   player_.PlaySweep(std::move(sweep), [this] { Heard(); });
   NextSlot();
+}
+
+std::chrono::steady_clock::time_point TallySounding::Due(std::size_t slot) const {
+  return heardFrom_ + (slot - first_) * pace_.slot;
 }
 
 void TallySounding::Stop() {
@@ -78,7 +101,7 @@ void TallySounding::NextSlot() {
   // Each slot's time is reckoned from the start, so that late timers do
   // not add up over the sweep.
   const auto now = std::chrono::steady_clock::now();
-  while (next_ <= playing_.size() && start_ + kSweepHeardLead + next_ * kSweepSlot <= now) {
+  while (next_ <= playing_.size() && Due(next_) <= now) {
     Unmark();
     if (next_ < playing_.size()) {
       const int row = playing_[next_].row;
@@ -91,8 +114,7 @@ void TallySounding::NextSlot() {
     ++next_;
   }
   if (next_ > playing_.size()) return;
-  const auto due = start_ + kSweepHeardLead + next_ * kSweepSlot;
-  slots_.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+  slots_.start(std::chrono::ceil<std::chrono::milliseconds>(Due(next_) - now));
 }
 
 void TallySounding::Unmark() {

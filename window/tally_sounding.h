@@ -59,12 +59,21 @@ class TallySounding final : public QObject {
   // `heard` is not called. Does nothing when nothing sounds.
   void Stop();
 
+  // The slot of every sweep and step from now on, and of a sweep under way
+  // from its next slot.
+  void SetPace(std::chrono::milliseconds slot);
+  SweepPace pace() const { return pace_; }
+
  private:
   // Marks the bar of the slot whose time has come, and waits for the next.
   void NextSlot();
   void Unmark();
   void Heard();
-  void Start(PcmSound sweep);
+  // Plays `sweep`, whose first slot is slot `first` of the sweep and is
+  // heard `heardAfter` from now, and keeps the bars' light in time with it.
+  void Start(PcmSound sweep, std::chrono::milliseconds heardAfter, std::size_t first);
+  // When slot `slot` is heard.
+  std::chrono::steady_clock::time_point Due(std::size_t slot) const;
 
   Bars bars_;
   SweepPlayer& player_;
@@ -74,7 +83,10 @@ class TallySounding final : public QObject {
   // The sweep under way.
   std::vector<SweepSlot> playing_;
   std::array<std::int16_t, kTallyRows> tally_{};
-  std::chrono::steady_clock::time_point start_{};
+  SweepTimbre timbre_ = SweepTimbre::kPlucked;
+  SweepPace pace_;
+  std::chrono::steady_clock::time_point heardFrom_{};
+  std::size_t first_ = 0;
   std::size_t next_ = 0;
   std::function<void()> heard_;
   // Of the theory's sweep: the shares its bars are marked at, and what is

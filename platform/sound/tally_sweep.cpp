@@ -179,9 +179,9 @@ namespace {
 // placed from a little left of the middle to a little right of it, at
 // equal power, so that heard in mono every slot is as loud.
 void PutSlot(PcmSound& sound, std::size_t at, const SweepSlot& slot, std::size_t s,
-             std::size_t count, SweepTimbre timbre, std::map<int, std::vector<double>>& periods) {
+             std::size_t count, SweepTimbre timbre, std::size_t note,
+             std::map<int, std::vector<double>>& periods) {
   constexpr double kLevel = 0.45 * 32767;
-  const std::size_t note = FramesOf(kSweepNote);
   std::vector<double> mono(note, 0.0);
   if (slot.note) {
     const double hz = NoteHz(*slot.note);
@@ -214,31 +214,35 @@ void PutSlot(PcmSound& sound, std::size_t at, const SweepSlot& slot, std::size_t
 
 }  // namespace
 
-PcmSound SweepSound(const std::vector<SweepSlot>& slots, SweepTimbre timbre) {
-  const std::size_t lead = FramesOf(kSweepLead), slot = FramesOf(kSweepSlot);
+PcmSound SweepSound(const std::vector<SweepSlot>& slots, SweepTimbre timbre, SweepPace pace,
+                    std::size_t from) {
+  const std::size_t lead = FramesOf(pace.lead), slot = FramesOf(pace.slot);
+  const std::size_t note = FramesOf(pace.note());
+  from = std::min(from, slots.size());
   PcmSound sound;
   sound.rate = kSweepRate;
   sound.channels = 2;
-  sound.samples.assign((lead + slots.size() * slot) * 2, 0);
+  sound.samples.assign((lead + (slots.size() - from) * slot) * 2, 0);
   std::map<int, std::vector<double>> periods;  // by note, each made once
-  for (std::size_t s = 0; s < slots.size(); ++s) {
-    PutSlot(sound, lead + s * slot, slots[s], s, slots.size(), timbre, periods);
+  for (std::size_t s = from; s < slots.size(); ++s) {
+    PutSlot(sound, lead + (s - from) * slot, slots[s], s, slots.size(), timbre, note, periods);
   }
   return sound;
 }
 
-PcmSound SweepStep(const std::vector<SweepSlot>& slots, int row) {
+PcmSound SweepStep(const std::vector<SweepSlot>& slots, int row, SweepPace pace) {
+  const std::size_t note = FramesOf(pace.note());
   PcmSound sound;
   sound.rate = kSweepRate;
   sound.channels = 2;
-  sound.samples.assign(FramesOf(kSweepNote) * 2, 0);
+  sound.samples.assign(note * 2, 0);
   std::map<int, std::vector<double>> periods;
   std::size_t s = 0;
   while (s < slots.size() && slots[s].row != row) ++s;
   if (s < slots.size()) {
-    PutSlot(sound, 0, slots[s], s, slots.size(), SweepTimbre::kPlucked, periods);
+    PutSlot(sound, 0, slots[s], s, slots.size(), SweepTimbre::kPlucked, note, periods);
   } else {
-    PutSlot(sound, 0, SweepSlot{row, std::nullopt}, 1, 2, SweepTimbre::kPlucked, periods);
+    PutSlot(sound, 0, SweepSlot{row, std::nullopt}, 1, 2, SweepTimbre::kPlucked, note, periods);
   }
   return sound;
 }

@@ -57,18 +57,32 @@ std::vector<SweepSlot> TheorySweepSlots(std::span<const std::int16_t> tally, int
 // the plucked note lacks, so that the one is not taken for the other.
 enum class SweepTimbre { kPlucked, kBowed };
 
+// How fast a sweep goes: its slot, of which the note takes 80 % and
+// silence the rest, and its lead of silence before the first slot. A
+// pupil chooses the slot among kSweepSlots, in steps of about √2.
+struct SweepPace {
+  std::chrono::milliseconds slot = kSweepSlot;
+  std::chrono::milliseconds lead = kSweepLead;
+  std::chrono::milliseconds note() const { return slot * 4 / 5; }
+};
+inline constexpr std::chrono::milliseconds kSweepSlots[] = {
+    std::chrono::milliseconds{125}, std::chrono::milliseconds{177}, std::chrono::milliseconds{250},
+    std::chrono::milliseconds{354}, std::chrono::milliseconds{500}, std::chrono::milliseconds{707},
+    std::chrono::milliseconds{1000}};
+
 // The frequency of a MIDI note, equal-tempered on A4 = 440 Hz.
 double NoteHz(int note);
 
-// The sweep as stereo sound at kSweepRate: kSweepLead of silence, then a
-// slot for each of `slots`, moving mildly from left to right.
-PcmSound SweepSound(const std::vector<SweepSlot>& slots,
-                    SweepTimbre timbre = SweepTimbre::kPlucked);
+// The sweep as stereo sound at kSweepRate: the pace's lead of silence,
+// then a slot for each of `slots` from `from` on, each where it stands in
+// the whole sweep, moving mildly from left to right.
+PcmSound SweepSound(const std::vector<SweepSlot>& slots, SweepTimbre timbre = SweepTimbre::kPlucked,
+                    SweepPace pace = {}, std::size_t from = 0);
 
 // One row of `slots` heard alone, at once, as it sounds in the sweep: its
 // note or its click, where it stands between left and right, and no lead
 // nor silence after. `row` past the last slot is an empty row at the
 // right.
-PcmSound SweepStep(const std::vector<SweepSlot>& slots, int row);
+PcmSound SweepStep(const std::vector<SweepSlot>& slots, int row, SweepPace pace = {});
 
 }  // namespace morvesta

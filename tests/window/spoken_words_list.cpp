@@ -62,6 +62,10 @@ int main() {
 
   for (CoinPicture picture : kCoinPictures) Print("coin", CoinReading(picture));
   Print("hint", TallyHint());
+  Print("nothing to repeat", NothingToRepeat());
+  Print("pace", SweepPaceWords(std::chrono::milliseconds{354}, PaceEnd::kNone));
+  Print("pace, fastest", SweepPaceWords(std::chrono::milliseconds{125}, PaceEnd::kFastest));
+  Print("pace, slowest", SweepPaceWords(std::chrono::milliseconds{1000}, PaceEnd::kSlowest));
   for (const layout::ControlRow& row : layout::Form1Controls()) {
     const QString description = AccessibleDescription(row.address);
     if (!description.isEmpty()) Print(AddressText(row.address).c_str(), description);

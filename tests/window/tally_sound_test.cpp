@@ -198,6 +198,53 @@ TEST_F(TallySoundTest, EachStepAmongTheBarsPlaysItsRowsNote) {
   EXPECT_EQ(QApplication::focusWidget(), Bar(4));
 }
 
+// ] and [ step the pace over 125 to 1000 ms a row, telling each, and at
+// either end that it is one; a sweep then plays at it, and one under way
+// goes on at the new pace from its next slot.
+TEST_F(TallySoundTest, BracketsStepThePaceOfTheSweep) {
+  RunThenFocus("4", "20", 2);
+  struct Press {
+    Qt::Key key;
+    int slot;
+    PaceEnd end;
+  };
+  const Press presses[] = {
+      {Qt::Key_BracketRight, 177, PaceEnd::kNone},
+      {Qt::Key_BracketRight, 125, PaceEnd::kFastest},
+      {Qt::Key_BracketRight, 125, PaceEnd::kFastest},
+      {Qt::Key_BracketLeft, 177, PaceEnd::kNone},
+      {Qt::Key_BracketLeft, 250, PaceEnd::kNone},
+      {Qt::Key_BracketLeft, 354, PaceEnd::kNone},
+      {Qt::Key_BracketLeft, 500, PaceEnd::kNone},
+      {Qt::Key_BracketLeft, 707, PaceEnd::kNone},
+      {Qt::Key_BracketLeft, 1000, PaceEnd::kSlowest},
+      {Qt::Key_BracketLeft, 1000, PaceEnd::kSlowest},
+  };
+  for (const Press& press : presses) {
+    QTest::keyClick(Bar(2), press.key);
+    EXPECT_EQ(Told().last(), SweepPaceWords(std::chrono::milliseconds{press.slot}, press.end));
+  }
+  // At 1000 ms a row, a sweep of five rows.
+  QTest::keyClick(Bar(2), Qt::Key_Space);
+  SweepPace slow;
+  slow.slot = std::chrono::milliseconds{1000};
+  EXPECT_EQ(sweep.last.samples,
+            SweepSound(SweepSlots(Tally(), 4), SweepTimbre::kPlucked, slow).samples);
+  // Into its first slot, then faster: the rest at once, at 707 ms a row.
+  QTRY_VERIFY(!MarkedRows().empty());
+  const int plays = sweep.plays;
+  QTest::keyClick(Bar(2), Qt::Key_BracketRight);
+  EXPECT_EQ(form.mode(), Mode::kSounding);
+  ASSERT_EQ(sweep.plays, plays + 1);
+  SweepPace rest;
+  rest.slot = std::chrono::milliseconds{707};
+  rest.lead = std::chrono::milliseconds{0};
+  EXPECT_EQ(sweep.last.samples,
+            SweepSound(SweepSlots(Tally(), 4), SweepTimbre::kPlucked, rest, 1).samples);
+  sweep.Heard();
+  EXPECT_EQ(form.mode(), Mode::kIdle);
+}
+
 // A Space held down sends its press again and again; only the first
 // counts, or the sweep would stop at the first repeat and start at the next.
 TEST_F(TallySoundTest, ASpaceHeldDownCountsOnce) {

@@ -9,13 +9,15 @@
 namespace morvesta {
 
 BarKeys::BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
-                 std::function<void()> repeat, TheoryKeys theory, std::function<void(int row)> step)
+                 std::function<void()> repeat, TheoryKeys theory, std::function<void(int row)> step,
+                 std::function<void(bool faster)> pace)
     : bars_(bars),
       space_(std::move(space)),
       escape_(std::move(escape)),
       repeat_(std::move(repeat)),
       theory_(std::move(theory)),
-      step_(std::move(step)) {
+      step_(std::move(step)),
+      pace_(std::move(pace)) {
   for (PictureBox* bar : bars_) bar->installEventFilter(this);
 }
 
@@ -36,6 +38,10 @@ bool BarKeys::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Right: to = std::min(row + 1, last); break;
     case Qt::Key_Home: to = 0; break;
     case Qt::Key_End: to = last; break;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BracketLeft:
+      if (pace_) pace_(key->key() == Qt::Key_BracketRight);
+      return true;
     case Qt::Key_Space:
       if (!key->isAutoRepeat()) space_();
       return true;

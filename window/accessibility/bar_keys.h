@@ -32,7 +32,8 @@ class BarKeys final : public QObject {
   // an M or a T held down counts once.
   BarKeys(Bars bars, std::function<void()> space, std::function<void()> escape,
           std::function<void()> repeat, TheoryKeys theory = {},
-          std::function<void(int row)> step = nullptr);
+          std::function<void(int row)> step = nullptr,
+          std::function<void(bool faster)> pace = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +45,7 @@ class BarKeys final : public QObject {
   std::function<void()> repeat_;
   TheoryKeys theory_;
   std::function<void(int row)> step_;
+  std::function<void(bool faster)> pace_;
 };
 
 }  // namespace morvesta

@@ -24,6 +24,8 @@ constexpr KeyEntry kKeys[] = {
      "move to the next bar, the first or the last, and after a run hear its note"},
     {P::kBars, false, u"Space", u"分布を音で聞く（もう一度押すと止まる）",
      "hear the tally as a sweep of notes (again to stop)"},
+    {P::kBars, false, u"], [", u"音を速く、遅くする（125 から 1000 ミリ秒、鳴っている間も）",
+     "make the sweep faster or slower (125 to 1000 ms a row, also while it sounds)"},
     {P::kBars, false, u"T", u"理論の分布を音で聞く", "hear the theory as a sweep"},
     {P::kBars, false, u"Escape", u"音を止める", "stop the sweep"},
     {P::kBars, false, u"I", u"集計と理論をくらべて知らせる",

@@ -40,6 +40,9 @@ constexpr Words kHint =
     u"スペースキーで ぶんぷを ティーキーで りろんを おとで きけます エムキーで りろんちを "
     u"みせ アイキーで りろんと くらべます エルキーで さいごの おしらせを もういちど きけます";
 constexpr Words kNothingToRepeat = u"まだ おしらせが ありません";
+constexpr Words kPace = u"1おん %1 みりびょう";
+constexpr Words kFastest = u"いちばん はやく 1おん %1 みりびょう";
+constexpr Words kSlowest = u"いちばん おそく 1おん %1 みりびょう";
 
 // Every described control. A label's own text is its name, and a box is
 // named after the label that captions it; a box or a button whose label
@@ -160,6 +163,13 @@ QString TallyHint() {
 
 QString NothingToRepeat() {
   return Text(kNothingToRepeat);
+}
+
+QString SweepPaceWords(std::chrono::milliseconds slot, PaceEnd end) {
+  const Words words = end == PaceEnd::kFastest   ? kFastest
+                      : end == PaceEnd::kSlowest ? kSlowest
+                                                 : kPace;
+  return Text(words).arg(slot.count());
 }
 
 QString AccessibleDescription(ControlRef control) {

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -74,6 +75,11 @@ QString TallyHint();
 
 // What the key that says the last message again says when there is none.
 QString NothingToRepeat();
+
+// A sweep's pace as a pupil has just chosen it: a row every `slot`, and
+// whether no faster or no slower one is to be had.
+enum class PaceEnd { kNone, kFastest, kSlowest };
+QString SweepPaceWords(std::chrono::milliseconds slot, PaceEnd end);
 
 // What a screen reader is told of `control`'s role; empty for a control
 // whose visible text says it all.
