@@ -181,7 +181,9 @@ namespace {
 void PutSlot(PcmSound& sound, std::size_t at, const SweepSlot& slot, std::size_t s,
              std::size_t count, SweepTimbre timbre, std::size_t note,
              std::map<int, std::vector<double>>& periods) {
-  constexpr double kLevel = 0.45 * 32767;
+  // As loud as a toss (EBU R 128 over each sound), so that a sweep heard
+  // after a run is not faint; nothing reaches full scale.
+  constexpr double kLevel = 0.79 * 32767;
   std::vector<double> mono(note, 0.0);
   if (slot.note) {
     const double hz = NoteHz(*slot.note);

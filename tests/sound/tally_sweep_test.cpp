@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -15,6 +19,63 @@
 
 namespace morvesta {
 namespace {
+
+// Loudness as EBU R 128 weighs it (ITU-R BS.1770: the K filter, then the
+// mean square summed over the channels), over the whole of a short sound,
+// which is shorter than the 400 ms blocks that gating works on.
+double Loudness(const std::vector<std::int16_t>& samples, int channels, int rate) {
+  struct Biquad {
+    double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+    double Run(double x) {
+      const double y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  };
+  const auto shelf = [rate] {
+    const double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
+    const double k = std::tan(std::numbers::pi * f0 / rate), vh = std::pow(10.0, gain / 20);
+    const double vb = std::pow(vh, 0.4996667741545416), a0 = 1 + k / q + k * k;
+    return Biquad{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0,
+                  (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  };
+  const auto highPass = [rate] {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double k = std::tan(std::numbers::pi * f0 / rate), a0 = 1 + k / q + k * k;
+    return Biquad{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  };
+  double sum = 0;
+  const std::size_t frames = samples.size() / channels;
+  for (int c = 0; c < channels; ++c) {
+    Biquad first = shelf(), second = highPass();
+    for (std::size_t i = 0; i < frames; ++i) {
+      const double y = second.Run(first.Run(samples[i * channels + c] / 32768.0));
+      sum += y * y;
+    }
+  }
+  return -0.691 + 10 * std::log10(sum / frames);
+}
+
+// The toss sound as the program installs it, duplicated on both channels
+// as a server plays a mono sound on two speakers. Its own asset: 16-bit
+// PCM, whose samples stand in the "data" chunk.
+std::vector<std::int16_t> TossAsPlayed() {
+  std::ifstream file(MORVESTA_SOURCE_DIR "/assets/lighter.wav", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  const auto data = bytes.find("data");
+  EXPECT_NE(data, std::string::npos);
+  std::uint32_t size = 0;
+  std::memcpy(&size, bytes.data() + data + 4, 4);
+  std::vector<std::int16_t> stereo;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    std::int16_t sample = 0;
+    std::memcpy(&sample, bytes.data() + data + 8 + i, 2);
+    stereo.push_back(sample);
+    stereo.push_back(sample);
+  }
+  return stereo;
+}
 
 constexpr std::optional<int> kClick = std::nullopt;
 
@@ -254,6 +315,36 @@ TEST(SweepSoundTest, AStepSoundsItsRowAsTheSweepDoes) {
   }
   EXPECT_GT(left + right, 0) << "a click";
   EXPECT_GT(right, left) << "at the right";
+}
+
+// Every note of the sweep is about as loud as a toss, so that after a run
+// it is not faint, from the lowest to the highest; an empty row's click
+// is a little softer than a note; nothing clips.
+TEST(SweepSoundTest, EachNoteIsAsLoudAsATossAndAClickALittleSofter) {
+  const double toss = Loudness(TossAsPlayed(), 2, 44100);
+  std::vector<SweepSlot> rows;
+  for (int note = kSweepLowestNote; note <= kSweepLowestNote + kSweepSpan; ++note) {
+    rows.push_back({static_cast<int>(rows.size()), note});
+  }
+  rows.push_back({static_cast<int>(rows.size()), std::nullopt});
+  double quietest = 0, loudest = -100;
+  for (int row = 0; row < static_cast<int>(rows.size()) - 1; ++row) {
+    const PcmSound step = SweepStep(rows, row);
+    const double note = Loudness(step.samples, 2, kSweepRate);
+    EXPECT_NEAR(note, toss, 2.0) << "note " << *rows[row].note;
+    quietest = std::min(quietest, note);
+    loudest = std::max(loudest, note);
+    for (std::int16_t sample : step.samples) ASSERT_LT(std::abs(sample), 32767) << row;
+  }
+  const std::vector<std::int16_t> click = [&] {
+    const PcmSound step = SweepStep(rows, static_cast<int>(rows.size()) - 1);
+    // The click alone, as long as it lasts.
+    return std::vector<std::int16_t>(step.samples.begin(),
+                                     step.samples.begin() + Frames(kSweepClick) * 2);
+  }();
+  const double clicked = Loudness(click, 2, kSweepRate);
+  EXPECT_NEAR(clicked, (quietest + loudest) / 2 - 3, 1.5);
+  std::printf("toss %.2f LUFS, notes %.2f to %.2f, click %.2f\n", toss, quietest, loudest, clicked);
 }
 
 TEST(SweepSoundTest, NoteFrequenciesAreEqualTempered) {
