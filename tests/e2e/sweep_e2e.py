@@ -413,7 +413,7 @@ def stopped(session):
     row = next(k for k in range(1, 6) if counts[k])
     stop_after = LEAD + row * SLOT + 0.13
     # Where the focus is then: still on the bar, or on another control,
-    # or, after an arrow key, on a bar beside it.
+    # or, after an arrow key, on a bar beside it, whose note then sounds.
     for stop_key, lands_on in (("Escape", {3}), ("space", {3}), ("Tab", None), ("Up", {2, 4})):
         with step(orca, f"Space on a bar, then {stop_key}"):
             focus(orca, window.bars[3], "the bar of 3 heads")
@@ -427,6 +427,17 @@ def stopped(session):
             sounds = sounds_in(recording, *recording.stop())
             said = session.said(since)
             assert sounds, f"nothing sounded before {stop_key}"
+            if stop_key == "Up":
+                # The sweep gives way to the new row's own note, at once,
+                # and nothing of the sweep comes after it.
+                after = [s for s in sounds if s.end > stop_pressed]
+                assert after and after[0].start < stop_pressed + 0.35, \
+                    f"no note came with {stop_key}: {sounds}"
+                assert sounds[-1].end < stop_pressed + 0.35 + NOTE, \
+                    f"the sweep played on after {stop_key}: {sounds}"
+                bars = {k for k, bar in enumerate(window.bars) if focused(bar)}
+                assert bars and bars <= lands_on, f"{stop_key} left the focus on the bars {bars}"
+                continue
             cut, last = sounds[-1], sounds[-1].end
             assert cut.start < stop_pressed < cut.end + PERIOD, \
                 f"no note sounded as {stop_key} came, {stop_pressed - pressed:.3f} s after " \
