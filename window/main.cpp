@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/pulse_loop.h"
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/pulse/qt_pulse_loop.h"
 #include "platform/sound/toss_sound.h"

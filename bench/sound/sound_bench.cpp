@@ -58,7 +58,7 @@
 #include "platform/sound/pulse/pulse_format.h"
 #include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"

@@ -24,7 +24,7 @@
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "platform/uniform_random.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"

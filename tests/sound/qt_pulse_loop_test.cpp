@@ -7,16 +7,17 @@
 #include <pulse/timeval.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
-#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/pulse_loop.h"
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/wav_files.h"
 
@@ -193,3 +194,10 @@ TEST_F(PulseLoopTest, TheTossSoundPlaysOnItWhileTheWindowGoesOn) {
 
 }  // namespace
 }  // namespace morvesta::testing
+
+// The program's event loop, without a window: the adapter needs no more.
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
