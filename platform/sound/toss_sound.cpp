@@ -120,6 +120,7 @@ void TossSound::Rest() {
 }
 
 void TossSound::PlaySweep(PcmSound sweep, std::function<void()> heard) {
+  playing_ = Playing::kSweep;
   heard_ = std::move(heard);
   sweep_ = std::move(sweep);
   sound_ = &sweep_;
@@ -128,15 +129,17 @@ void TossSound::PlaySweep(PcmSound sweep, std::function<void()> heard) {
 }
 
 void TossSound::StopSweep() {
-  if (sound_ != &sweep_) return;
+  if (playing_ != Playing::kSweep) return;
   output_->Stop();
   silence_->Cancel();
+  playing_ = Playing::kNothing;
   heard_ = nullptr;
   sound_ = nullptr;
   sweep_ = {};
 }
 
 void TossSound::Play(std::function<void()> heard) {
+  playing_ = Playing::kToss;
   heard_ = std::move(heard);
   SoundFileProblem why;
   const std::optional<std::filesystem::path> path = FindSoundFile(folders_, kTossSoundName, &why);
@@ -184,7 +187,7 @@ void TossSound::Start() {
 
 void TossSound::Played(SoundOutput::Result result) {
   NoteSink();
-  if (sound_ == &sweep_) {
+  if (playing_ == Playing::kSweep) {
     if (result == SoundOutput::Result::kPlayed) return Heard();
     if (result == SoundOutput::Result::kNoServer) NoteNoServer();
     silence_->At(start_ + sound_->Length());
@@ -208,10 +211,11 @@ void TossSound::Played(SoundOutput::Result result) {
 
 void TossSound::Heard() {
   // Nothing follows a sweep soon.
-  if (sound_ == &sweep_) {
+  if (playing_ == Playing::kSweep) {
     sweep_ = {};
     output_->Rest();
   }
+  playing_ = Playing::kNothing;
   file_.reset();
   sound_ = nullptr;
   // Last: `heard` may start the next toss.

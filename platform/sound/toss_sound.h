@@ -84,7 +84,10 @@ class TossSound final : public SoundPlayer, public SweepPlayer {
   std::vector<SoundFileProblem> notedFiles_;
   std::set<std::string> notedServers_;
 
-  // The toss under way.
+  // The sound under way, and what it is: a sweep passes in silence when it
+  // cannot be played, where a toss would fall back on the built-in tone.
+  enum class Playing { kNothing, kToss, kSweep };
+  Playing playing_ = Playing::kNothing;
   std::function<void()> heard_;
   std::shared_ptr<const PcmSound> file_;
   const PcmSound* sound_ = nullptr;  // the file's, the built-in tone or sweep_
