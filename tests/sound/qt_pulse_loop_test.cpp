@@ -1,21 +1,20 @@
 // libpulse's main loop on Qt's: file descriptors, timers and deferred calls
 // as libpulse uses them, freeing included, and the real toss sound played
-// through it while the window's loop goes on.
+// through it, as the program plays it, while the window's loop goes on.
 #include "platform/sound/pulse/qt_pulse_loop.h"
 
 #include <gtest/gtest.h>
 #include <pulse/timeval.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
-#include "platform/sound/pulse/pulse_loop.h"
 #include "platform/sound/pulse/pulse_output.h"
+#include "platform/sound/qt_sound_loop.h"
 #include "platform/sound/toss_sound.h"
 #include "platform/sound/wav_decoding.h"
 #include "tests/sound/private_server.h"
@@ -170,7 +169,7 @@ TEST_F(PulseLoopTest, TheTossSoundPlaysOnItWhileTheWindowGoesOn) {
   std::filesystem::copy_file(CommittedSound(), dir / "lighter.wav");
   const auto length = DecodeWav(CommittedSound())->Length();
   {
-    PulseLoop port(api);
+    QtSoundLoop port;
     TossSound sound(port, std::make_unique<PulseOutput>(api), {dir});
     int ticks = 0;
     QTimer ticker;
@@ -194,10 +193,3 @@ TEST_F(PulseLoopTest, TheTossSoundPlaysOnItWhileTheWindowGoesOn) {
 
 }  // namespace
 }  // namespace morvesta::testing
-
-// The program's event loop, without a window: the adapter needs no more.
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

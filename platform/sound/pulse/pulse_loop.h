@@ -1,4 +1,5 @@
-// The toss sound's loop on a libpulse main loop that outlives it.
+// The toss sound's loop on a libpulse main loop that outlives it: a plain
+// one, as the sound's tests and benchmark run it without Qt.
 #pragma once
 
 #include <functional>
