@@ -30,7 +30,7 @@
 #include "platform/sound/sound_cache.h"
 #include "platform/sound/sound_file_lookup.h"
 #include "platform/sound/sound_file_problem.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 
 namespace morvesta {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/sound/pulse/loop_events.h"
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/pulse/qt_pulse_loop.h"
+#include "platform/sound/qt_sound_loop.h"
 #include "platform/sound/toss_sound.h"
 #include "window/close_on_terminate.h"
 #include "window/form1.h"
@@ -25,10 +25,11 @@ int main(int argc, char** argv) {
   // the window to its entry by it, and shows the entry's icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(MORVESTA_APP_ID));
   morvesta::CloseOnTerminate closeOnTerminate;
-  // The sound talks to its server on the window's own event loop.
-  morvesta::QtPulseLoop qtLoop;
-  morvesta::PulseLoop loop(qtLoop.api());
-  morvesta::TossSound sound(loop, std::make_unique<morvesta::PulseOutput>(qtLoop.api()));
+  // The sound waits for the clock, and talks to its server, on the window's
+  // own event loop.
+  morvesta::QtSoundLoop loop;
+  morvesta::QtPulseLoop pulseLoop;
+  morvesta::TossSound sound(loop, std::make_unique<morvesta::PulseOutput>(pulseLoop.api()));
   morvesta::Form1 form(sound, sound);
   morvesta::NameDesktopEntry(form, QStringLiteral(MORVESTA_APP_ID));
   form.show();

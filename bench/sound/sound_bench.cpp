@@ -31,21 +31,14 @@
 // Both again for the theory's sweep of the same ten coins, as T on a bar
 // makes it: the expected counts of 1024 trials, bowed.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <pulse/pulseaudio.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -58,13 +51,11 @@
 #include "platform/sound/pulse/pulse_format.h"
 #include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
 #include "tests/sound/wav_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -295,178 +286,6 @@ void SweepSynthesis(benchmark::State& state, bool theory) {
   state.counters["max_ms"] = *std::max_element(took.begin(), took.end());
 }
 
-// The monitor of a PipeWire server's sink, recorded with PipeWire's own
-// client, and when a device would have played each frame, by this
-// process's clock. At each cycle the sink takes in a period's frames, which
-// a device then plays out over the period, and the recorder hands them on
-// at once: so a frame plays no earlier than the time of any read that
-// brings it or follows, less the frames after it in that read, plus a
-// period. The nearest reads say it best; one that waited only seems later,
-// and a stretch that the recorder dropped elsewhere moves nothing.
-class TimedRecording {
- public:
-  static constexpr int kRate = 48000;  // the graph's own, so nothing is resampled on the way
-
-  explicit TimedRecording(const morvesta::testing::PrivateServer& server) {
-    const std::string runtime = "PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string();
-    std::vector<std::string> args = {"pw-record",
-                                     "--target",
-                                     server.sink(),
-                                     "-P",
-                                     "stream.capture.sink=true",
-                                     "--rate",
-                                     std::to_string(kRate),
-                                     "--channels",
-                                     "2",
-                                     "--format",
-                                     "s16",
-                                     "-"};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) {
-      if (std::strncmp(*e, "PIPEWIRE_RUNTIME_DIR=", 21) != 0) envp.push_back(*e);
-    }
-    envp.push_back(const_cast<char*>(runtime.c_str()));
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-      close(fds[0]);
-      pid_ = -1;
-      return;
-    }
-    reader_ = std::thread([this, fd = fds[0]] { ReadAll(fd); });
-  }
-  TimedRecording(const TimedRecording&) = delete;
-  TimedRecording& operator=(const TimedRecording&) = delete;
-  ~TimedRecording() {
-    if (pid_ > 0) kill(pid_, SIGINT);
-    if (reader_.joinable()) reader_.join();
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-
-  // Whether frames have come within `within`.
-  bool Started(Clock::duration within) {
-    const auto deadline = Clock::now() + within;
-    while (Clock::now() < deadline) {
-      {
-        std::lock_guard lock(mutex_);
-        if (!reads_.empty()) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
-  // When the first frame louder than `floor` played within [from, to), both
-  // by this process's clock, once the recording holds all of it; nothing if
-  // none did.
-  std::optional<Clock::time_point> FirstSound(Clock::time_point from, Clock::time_point to,
-                                              int floor) {
-    while (Clock::now() < to + std::chrono::milliseconds(300)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::lock_guard lock(mutex_);
-    // Roughly where the frames of [from, to) lie, to look for the sound.
-    Clock::time_point start = Clock::time_point::max();
-    for (const Read& r : reads_) {
-      if (r.at >= from && r.at < to + std::chrono::milliseconds(300)) {
-        start = std::min(start, r.at - FramesTime(r.frames));
-      }
-    }
-    if (start == Clock::time_point::max()) return std::nullopt;
-    const std::size_t frames = samples_.size() / 2;
-    for (std::size_t f = FrameAt(start, from); f < std::min(frames, FrameAt(start, to)); ++f) {
-      if (std::abs(samples_[2 * f]) > floor || std::abs(samples_[2 * f + 1]) > floor) {
-        return PlayedAt(f);
-      }
-    }
-    return std::nullopt;
-  }
-
- private:
-  struct Read {
-    Clock::time_point at;
-    std::size_t frames;
-  };
-
-  static Clock::duration FramesTime(std::size_t frames) {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(frames) / kRate));
-  }
-  static std::size_t FrameAt(Clock::time_point start, Clock::time_point t) {
-    return t <= start
-               ? 0
-               : static_cast<std::size_t>(std::chrono::duration<double>(t - start).count() * kRate);
-  }
-
-  // Called with mutex_ held.
-  Clock::time_point PlayedAt(std::size_t frame) const {
-    const auto first = static_cast<std::size_t>(
-        std::upper_bound(reads_.begin(), reads_.end(), frame,
-                         [](std::size_t f, const Read& r) { return f < r.frames; }) -
-        reads_.begin());
-    Clock::time_point taken = Clock::time_point::max();
-    for (std::size_t i = first; i < std::min(reads_.size(), first + 8); ++i) {
-      taken = std::min(taken, reads_[i].at - FramesTime(reads_[i].frames - frame));
-    }
-    return taken + FramesTime(Period(first));
-  }
-
-  // The frames of a cycle near read `at`. The recorder writes a period in
-  // pieces, one right after another: pieces that come together are one
-  // period. One that came late brings more, so the middle one is taken.
-  std::size_t Period(std::size_t at) const {
-    std::vector<std::size_t> periods;
-    const std::size_t from = at > 8 ? at - 8 : 0, to = std::min(reads_.size(), at + 8);
-    std::size_t i = from;
-    while (i < to) {
-      std::size_t j = i + 1;
-      while (j < reads_.size() && reads_[j].at - reads_[j - 1].at < std::chrono::milliseconds(5)) {
-        ++j;
-      }
-      periods.push_back(reads_[j - 1].frames - (i > 0 ? reads_[i - 1].frames : 0));
-      i = j;
-    }
-    if (periods.empty()) return 0;
-    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-    return periods[periods.size() / 2];
-  }
-
-  void ReadAll(int fd) {
-    std::vector<char> partial;
-    for (;;) {
-      char bytes[1 << 15];
-      const ssize_t got = read(fd, bytes, sizeof bytes);
-      const auto at = Clock::now();
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      partial.insert(partial.end(), bytes, bytes + got);
-      const std::size_t whole = partial.size() / 4 * 4;
-      std::lock_guard lock(mutex_);
-      const std::size_t before = samples_.size();
-      samples_.resize(before + whole / 2);
-      std::memcpy(samples_.data() + before, partial.data(), whole);
-      partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(whole));
-      reads_.push_back({at, samples_.size() / 2});
-    }
-    close(fd);
-  }
-
-  pid_t pid_ = -1;
-  std::thread reader_;
-  std::mutex mutex_;
-  std::vector<std::int16_t> samples_;  // guarded by mutex_, as are reads_
-  std::vector<Read> reads_;
-};
-
 void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps, bool theory) {
   const Stage stage(kind, nullptr);
   if (!stage.Up(state)) return;
@@ -475,8 +294,10 @@ void SweepFirstSample(benchmark::State& state, ServerKind kind, int sweeps, bool
   std::mt19937 random(2026);
   morvesta::testing::PlainLoop loop;
   morvesta::TossSound sound = loop.Sound({stage.dir});
-  TimedRecording recording(stage.server);
-  if (!recording.Started(std::chrono::seconds(5))) {
+  // At the graph's own rate, so that nothing is resampled on the way.
+  morvesta::testing::SinkRecorder recording(
+      stage.server, morvesta::testing::SinkRecorder::Start::kOnceSounding, 48000);
+  if (!recording.ok()) {
     state.SkipWithError("the recorder did not start");
     return;
   }

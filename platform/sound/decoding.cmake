@@ -15,7 +15,7 @@ add_library(morvesta_sound_decoding STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sound_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_file_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_file_problem.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wav_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wav_decoding.cpp
 )
 target_include_directories(morvesta_sound_decoding PUBLIC ${morvesta_sound_root})
 target_link_libraries(morvesta_sound_decoding PUBLIC PkgConfig::SNDFILE)

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 
 namespace morvesta {
 

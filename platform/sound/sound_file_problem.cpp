@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/sound/pcm_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 
 namespace morvesta {
 namespace {

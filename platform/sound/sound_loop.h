@@ -1,7 +1,7 @@
-// The main loop that the toss sound runs on, as the sound sees it: a timer
-// and a call soon, so that it can wait for the clock and let the loop's
-// other work go first without ever waiting itself. Each sound back end
-// serves these from the loop the program runs.
+// The main loop that the toss sound runs on, as the sound sees it: timers,
+// so that it can wait for the clock, and let the loop's other work go
+// between the chunks of a long decode, without ever waiting itself. Each
+// sound back end serves them from the loop the program runs.
 #pragma once
 
 #include <functional>
@@ -21,18 +21,10 @@ class SoundLoop {
     virtual void At(SoundClock::time_point when) = 0;
     virtual void Cancel() = 0;
   };
-  // Calls its function on the loop's next round, once however often it was
-  // asked for in between.
-  class Call {
-   public:
-    virtual ~Call() = default;
-    virtual void Soon() = 0;
-  };
 
   virtual ~SoundLoop() = default;
   // Each must be freed before the loop.
   virtual std::unique_ptr<Timer> NewTimer(std::function<void()> fired) = 0;
-  virtual std::unique_ptr<Call> NewCall(std::function<void()> call) = 0;
 };
 
 }  // namespace morvesta

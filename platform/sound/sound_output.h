@@ -41,8 +41,9 @@ class SoundOutput {
   virtual void Stop() = 0;
 
   // After kNoServer: where the server was looked for and why it could not
-  // be had, in the client library's words, for whoever has to set it
-  // right ("tcp:192.168.1.5: Connection refused").
+  // be had, in the client library's words or, where the output knows
+  // better, its own, for whoever has to set it right ("tcp:192.168.1.5:
+  // Connection refused"): up to its last ": ", the address alone.
   virtual std::string NoServerReason() const = 0;
 
   // What whoever listens should know of where the sound goes, as the

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "platform/sound/default_tone.h"
@@ -20,24 +17,6 @@ using std::chrono::milliseconds;
 // given up for this toss, so a hung server does not slow a run down; a
 // short sound still leaves a first connection this long to come up.
 constexpr milliseconds kLeastSetupTime{200};
-
-// A PULSE_SERVER that names a file which is no socket is refused as if no
-// server were running there; what is there says more. Its forms: "unix:"
-// and a path, or a bare absolute path, perhaps after a "{machine id}".
-std::optional<std::string> NotASocket(const std::string& server) {
-  std::string_view address = server;
-  if (address.starts_with('{'))
-    address.remove_prefix(std::min(address.find('}') + 1, address.size()));
-  if (address.starts_with("unix:")) address.remove_prefix(5);
-  if (!address.starts_with('/')) return std::nullopt;
-  const std::filesystem::path path(address);
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status) || std::filesystem::is_socket(status)) {
-    return std::nullopt;
-  }
-  return path.string() + " is not a socket but " + FileKindName(status.type());
-}
 
 }  // namespace
 
@@ -97,14 +76,9 @@ void TossSound::NoteSink() {
 void TossSound::NoteNoServer() {
   // Once for each address: a server that dies and then refuses to be
   // reached is one problem, an address set to another is a new one.
-  std::string reason = output_->NoServerReason();
+  const std::string reason = output_->NoServerReason();
   const std::string address = reason.substr(0, reason.rfind(": "));
   if (!notedServers_.insert(address).second) return;
-  const char* given = std::getenv("PULSE_SERVER");
-  if (given && address == given) {
-    if (const std::optional<std::string> what = NotASocket(address))
-      reason = address + ": " + *what;
-  }
   std::fprintf(stderr, "morvesta: no sound server answers at %s; tosses go on in silence\n",
                reason.c_str());
 }
@@ -120,6 +94,7 @@ void TossSound::Rest() {
 }
 
 void TossSound::PlaySweep(PcmSound sweep, std::function<void()> heard) {
+  playing_ = Playing::kSweep;
   heard_ = std::move(heard);
   sweep_ = std::move(sweep);
   sound_ = &sweep_;
@@ -128,15 +103,17 @@ void TossSound::PlaySweep(PcmSound sweep, std::function<void()> heard) {
 }
 
 void TossSound::StopSweep() {
-  if (sound_ != &sweep_) return;
+  if (playing_ != Playing::kSweep) return;
   output_->Stop();
   silence_->Cancel();
+  playing_ = Playing::kNothing;
   heard_ = nullptr;
   sound_ = nullptr;
   sweep_ = {};
 }
 
 void TossSound::Play(std::function<void()> heard) {
+  playing_ = Playing::kToss;
   heard_ = std::move(heard);
   SoundFileProblem why;
   const std::optional<std::filesystem::path> path = FindSoundFile(folders_, kTossSoundName, &why);
@@ -184,7 +161,7 @@ void TossSound::Start() {
 
 void TossSound::Played(SoundOutput::Result result) {
   NoteSink();
-  if (sound_ == &sweep_) {
+  if (playing_ == Playing::kSweep) {
     if (result == SoundOutput::Result::kPlayed) return Heard();
     if (result == SoundOutput::Result::kNoServer) NoteNoServer();
     silence_->At(start_ + sound_->Length());
@@ -208,10 +185,11 @@ void TossSound::Played(SoundOutput::Result result) {
 
 void TossSound::Heard() {
   // Nothing follows a sweep soon.
-  if (sound_ == &sweep_) {
+  if (playing_ == Playing::kSweep) {
     sweep_ = {};
     output_->Rest();
   }
+  playing_ = Playing::kNothing;
   file_.reset();
   sound_ = nullptr;
   // Last: `heard` may start the next toss.

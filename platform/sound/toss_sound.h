@@ -30,7 +30,7 @@
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_player.h"
 #include "platform/sound/sweep_player.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 
 namespace morvesta {
 
@@ -76,15 +76,18 @@ class TossSound final : public SoundPlayer, public SweepPlayer {
   SoundCache cache_;
   std::unique_ptr<SoundOutput> output_;
   std::unique_ptr<SoundLoop::Timer> silence_;  // the end of a sound that could not be played
-  // Not a call soon: a plain libpulse loop runs those before any timer, and
-  // so would starve the window's timers until the whole file is decoded.
+  // A timer due at once, so that the loop's own timers (the window's) come
+  // round between the chunks of a long decode.
   std::unique_ptr<SoundLoop::Timer> decodeSome_;
   std::optional<WavDecoding> decoding_;
   std::bitset<static_cast<std::size_t>(Problem::kCount)> noted_;
   std::vector<SoundFileProblem> notedFiles_;
   std::set<std::string> notedServers_;
 
-  // The toss under way.
+  // The sound under way, and what it is: a sweep passes in silence when it
+  // cannot be played, where a toss would fall back on the built-in tone.
+  enum class Playing { kNothing, kToss, kSweep };
+  Playing playing_ = Playing::kNothing;
   std::function<void()> heard_;
   std::shared_ptr<const PcmSound> file_;
   const PcmSound* sound_ = nullptr;  // the file's, the built-in tone or sweep_

@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/loop_timer.h"
+#include "platform/sound/pulse/pulse_loop.h"
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/sound_player.h"
 #include "platform/sound/toss_sound.h"

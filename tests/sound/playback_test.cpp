@@ -6,7 +6,6 @@
 // dummy output, and one too deep to wait for, still play every sound and
 // are named once.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +22,7 @@
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/sink_recorder.h"
@@ -175,10 +174,10 @@ TEST_P(ServerPlaybackTest, EachTossIsHeardWholeOnItsOwnAndTheCallLastsAsLong) {
 TEST_P(ServerPlaybackTest, TossesOfOneSoundShareAStream) {
   fs::copy_file(CommittedSound(), dir / "lighter.wav");
   Toss(1);
-  const std::string first = OwnStreamIndexes();
+  const std::string first = server.OwnStreamIndexes();
   Toss(2);
-  EXPECT_EQ(OwnStreams(), 1);
-  EXPECT_EQ(OwnStreamIndexes(), first);
+  EXPECT_EQ(server.OwnStreams(), 1);
+  EXPECT_EQ(server.OwnStreamIndexes(), first);
 }
 
 TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
@@ -188,10 +187,10 @@ TEST_P(ServerPlaybackTest, NoStreamIsLeftOpenOnceTheTossesAreOver) {
   // The stream goes at once; the deadline only bounds a server that is slow
   // to tell so on a busy machine.
   const auto over = Clock::now();
-  while (OwnStreams() > 0 && Clock::now() - over < milliseconds(5000)) {
+  while (server.OwnStreams() > 0 && Clock::now() - over < milliseconds(5000)) {
     loop.RunFor(milliseconds(20));
   }
-  EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
+  EXPECT_EQ(server.OwnStreams(), 0) << "the device could never sleep";
 }
 
 // The sweep of a tally of ten coins, some three seconds long.
@@ -217,10 +216,10 @@ TEST_P(ServerPlaybackTest, ASweepIsHeardToItsEndAndLeavesNoStreamOpen) {
   EXPECT_LT(took, sweep.Length() + kStall);
   EXPECT_EQ(stderrText.Text(), "");
   const auto over = Clock::now();
-  while (OwnStreams() > 0 && Clock::now() - over < milliseconds(5000)) {
+  while (server.OwnStreams() > 0 && Clock::now() - over < milliseconds(5000)) {
     loop.RunFor(milliseconds(20));
   }
-  EXPECT_EQ(OwnStreams(), 0) << "the device could never sleep";
+  EXPECT_EQ(server.OwnStreams(), 0) << "the device could never sleep";
 }
 
 // Silenced a second in: what the sink plays a moment later is the tosses
@@ -376,16 +375,14 @@ TEST(PipeWirePlaybackTest, TossesGoOnWhileTheGraphChangesItsPeriod) {
   TossSound sound = loop.Sound({dir});
   loop.Toss(sound);  // connected, as a run is after its first toss
 
-  const std::string metadata = "PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string() +
-                               " pw-metadata -n settings 0 clock.force-quantum ";
   std::atomic<bool> over = false;
   std::thread changer([&] {
     constexpr int kPeriods[] = {128, 1024, 256, 512};
     for (int i = 0; !over; ++i) {
-      Shell(metadata + std::to_string(kPeriods[i % 4]) + " >/dev/null");
+      server.ForcePeriod(kPeriods[i % 4]);
       std::this_thread::sleep_for(milliseconds(400));
     }
-    Shell(metadata + "0 >/dev/null");
+    server.ForcePeriod(0);
   });
   SinkRecorder recorder(server);
   ASSERT_TRUE(recorder.ok());
@@ -468,10 +465,7 @@ TEST_F(PlaybackTest, PlayReturnsAtOnceAndTheEndComesFromTheLoop) {
 }
 
 TEST_F(PlaybackTest, ConnectsAtTheFirstTossAndKeepsTheConnection) {
-  auto clients = [] {
-    return Shell("exit $(pactl list clients | grep -c 'application.process.id = \"" +
-                 std::to_string(getpid()) + "\"')");
-  };
+  auto clients = [this] { return server.OwnClients(); };
   const int before = clients();
   TossSound fresh = loop.Sound({dir});
   EXPECT_EQ(clients(), before);

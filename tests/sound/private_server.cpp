@@ -29,8 +29,8 @@ void SetEnv(const char* name, const std::optional<std::string>& value) {
   }
 }
 
-}  // namespace
-
+// Runs a shell command line; its exit status, or what it printed (with
+// the trailing line feed taken off).
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -47,18 +47,7 @@ std::string ShellOutput(const std::string& command) {
   return out;
 }
 
-std::string OwnStreamIndexes() {
-  return ShellOutput(
-      "pactl list sink-inputs | awk '/^Sink Input #/ { i = $3 } "
-      "/application.process.id = \"" +
-      std::to_string(getpid()) + "\"/ { printf \"%s \", i }'");
-}
-
-int OwnStreams() {
-  std::istringstream indexes(OwnStreamIndexes());
-  return static_cast<int>(std::distance(std::istream_iterator<std::string>(indexes),
-                                        std::istream_iterator<std::string>()));
-}
+}  // namespace
 
 std::filesystem::path MakeTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvesta-test.XXXXXX").string();
@@ -108,6 +97,31 @@ void PrivateServer::Thaw() {
 
 void PrivateServer::Kill() {
   if (pid_ > 0) kill(-pid_, SIGKILL);
+}
+
+// The PulseAudio tools reach the server that PULSE_SERVER names: this one,
+// while it lives.
+std::string PrivateServer::OwnStreamIndexes() const {
+  return ShellOutput(
+      "pactl list sink-inputs | awk '/^Sink Input #/ { i = $3 } "
+      "/application.process.id = \"" +
+      std::to_string(getpid()) + "\"/ { printf \"%s \", i }'");
+}
+
+int PrivateServer::OwnStreams() const {
+  std::istringstream indexes(OwnStreamIndexes());
+  return static_cast<int>(std::distance(std::istream_iterator<std::string>(indexes),
+                                        std::istream_iterator<std::string>()));
+}
+
+int PrivateServer::OwnClients() const {
+  return Shell("exit $(pactl list clients | grep -c 'application.process.id = \"" +
+               std::to_string(getpid()) + "\"')");
+}
+
+void PrivateServer::ForcePeriod(int frames) const {
+  Shell("PIPEWIRE_RUNTIME_DIR=" + runtimeDir().string() +
+        " pw-metadata -n settings 0 clock.force-quantum " + std::to_string(frames) + " >/dev/null");
 }
 
 void PrivateServer::Stop() {

@@ -42,6 +42,15 @@ class PrivateServer {
   // The sink that its streams play into; record `sink() + ".monitor"`.
   const std::string& sink() const { return sink_; }
 
+  // This process's playback streams on it, by the server's index
+  // ("12 15 "), and how many; and how many clients this process has on it.
+  std::string OwnStreamIndexes() const;
+  int OwnStreams() const;
+  int OwnClients() const;
+  // A PipeWire server's graph held at a period of `frames`, or with 0 let
+  // to follow its streams again.
+  void ForcePeriod(int frames) const;
+
   // These reach the whole server, all of its processes.
   void Freeze();  // SIGSTOP: the socket stays, nothing answers
   void Thaw();
@@ -68,16 +77,6 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> saved_;
 };
-
-// Runs a shell command line; its exit status, or what it printed (with
-// the trailing line feed taken off).
-int Shell(const std::string& command);
-std::string ShellOutput(const std::string& command);
-
-// The playback streams that this process has on the server PULSE_SERVER
-// names, by the server's index ("12 15 "), and how many.
-std::string OwnStreamIndexes();
-int OwnStreams();
 
 // A fresh empty temporary folder, removed again by the caller.
 std::filesystem::path MakeTempDir();

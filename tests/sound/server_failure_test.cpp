@@ -24,7 +24,7 @@
 #include "platform/sound/pulse/pulse_output.h"
 #include "platform/sound/tally_sweep.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "platform/uniform_random.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
@@ -273,10 +273,10 @@ class StoppedStreamTest : public ::testing::TestWithParam<ServerKind> {
   // is left on it.
   void ExpectNoStreamLeft() {
     const auto since = Clock::now();
-    while (OwnStreams() > 0 && Clock::now() - since < milliseconds(3000)) {
+    while (server.OwnStreams() > 0 && Clock::now() - since < milliseconds(3000)) {
       loop.RunFor(milliseconds(50));
     }
-    EXPECT_EQ(OwnStreams(), 0) << "streams left: " << OwnStreamIndexes();
+    EXPECT_EQ(server.OwnStreams(), 0) << "streams left: " << server.OwnStreamIndexes();
   }
 
   PrivateServer server{GetParam()};

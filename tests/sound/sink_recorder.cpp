@@ -21,7 +21,7 @@ namespace {
 using std::chrono::milliseconds;
 using Milliseconds = SinkRecorder::Milliseconds;
 
-constexpr int kRate = 44100, kChannels = 2;
+constexpr int kRate = SinkRecorder::kRate, kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 
 // What a toss has handed the server by the time it returns has reached the
@@ -38,8 +38,12 @@ constexpr milliseconds kStartUp{5000};
 // sound in blocks of another length than the graph's period.
 constexpr Milliseconds kOnTime{10};
 
-Milliseconds FramesTime(std::size_t frames) {
-  return Milliseconds(static_cast<double>(frames) * 1000.0 / kRate);
+Milliseconds FramesTime(std::size_t frames, int rate = kRate) {
+  return Milliseconds(static_cast<double>(frames) * 1000.0 / rate);
+}
+
+SinkRecorder::Clock::duration ClockTime(Milliseconds span) {
+  return std::chrono::duration_cast<SinkRecorder::Clock::duration>(span);
 }
 
 Milliseconds Since(SinkRecorder::Clock::time_point t) {
@@ -48,7 +52,7 @@ Milliseconds Since(SinkRecorder::Clock::time_point t) {
 
 }  // namespace
 
-SinkRecorder::SinkRecorder(const PrivateServer& server, Start start) {
+SinkRecorder::SinkRecorder(const PrivateServer& server, Start start, int rate) : rate_(rate) {
   std::vector<std::string> args, env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -61,13 +65,22 @@ SinkRecorder::SinkRecorder(const PrivateServer& server, Start start) {
     // PipeWire's own client: recorded through PipeWire's PulseAudio
     // server, a monitor has been seen to lack whole stretches of its sound,
     // a second or two in three.
-    args = {"pw-record", "--target", server.sink(), "-P", "stream.capture.sink=true",
-            "--rate",    "44100",    "--channels",  "2",  "--format",
-            "s16",       "-"};
+    args = {"pw-record",
+            "--target",
+            server.sink(),
+            "-P",
+            "stream.capture.sink=true",
+            "--rate",
+            std::to_string(rate_),
+            "--channels",
+            "2",
+            "--format",
+            "s16",
+            "-"};
     env.push_back("PIPEWIRE_RUNTIME_DIR=" + server.runtimeDir().string());
   } else {
     args = {"parecord",         "--device=" + server.sink() + ".monitor",
-            "--channels=2",     "--rate=44100",
+            "--channels=2",     "--rate=" + std::to_string(rate_),
             "--format=s16le",   "--raw",
             "--latency-msec=10"};
   }
@@ -154,7 +167,7 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
     // was dropped makes every read after it seem so. So the earliest of all
     // reads tells when the recording began, and the earliest of those after
     // Stop whether time went missing before them.
-    const auto began = [this](const Read& r) { return Since(r.at) - FramesTime(r.frames); };
+    const auto began = [this](const Read& r) { return Since(r.at) - FramesTime(r.frames, rate_); };
     const auto earliest = [&](std::size_t from) {
       Milliseconds e = Milliseconds::max();
       for (std::size_t i = from; i < reads_.size(); ++i) e = std::min(e, began(reads_[i]));
@@ -168,7 +181,7 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
     came_.wait_until(lock, stopAt + kCatchUp, [&] {
       if (reads_.empty()) return ended_;
       const Milliseconds begun = earliest(0);
-      return ended_ || (begun + FramesTime(reads_.back().frames) >= Since(stopAt) + kTail &&
+      return ended_ || (begun + FramesTime(reads_.back().frames, rate_) >= Since(stopAt) + kTail &&
                         earliest(after) - begun <= kOnTime);
     });
     if (reads_.empty()) {
@@ -186,7 +199,69 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
   std::vector<std::int16_t> interleaved(bytes_.size() / sizeof(std::int16_t));
   std::memcpy(interleaved.data(), bytes_.data(), interleaved.size() * sizeof(std::int16_t));
   interleaved.resize(interleaved.size() / kChannels * kChannels);
-  return Magnitudes(PcmSound{kRate, kChannels, std::move(interleaved)});
+  return Magnitudes(PcmSound{rate_, kChannels, std::move(interleaved)});
+}
+
+std::optional<SinkRecorder::Clock::time_point> SinkRecorder::FirstSound(Clock::time_point from,
+                                                                        Clock::time_point to,
+                                                                        int floor) {
+  // The sink's own buffers and the monitor's hold it back by less.
+  constexpr milliseconds kHeldBack{300};
+  while (Clock::now() < to + kHeldBack) std::this_thread::sleep_for(milliseconds(10));
+  std::lock_guard lock(mutex_);
+  // Roughly where the frames of [from, to) lie, to look for the sound.
+  Clock::time_point start = Clock::time_point::max();
+  for (const Read& r : reads_) {
+    if (r.at >= from && r.at < to + kHeldBack) {
+      start = std::min(start, r.at - ClockTime(FramesTime(r.frames, rate_)));
+    }
+  }
+  if (start == Clock::time_point::max()) return std::nullopt;
+  const auto frameAt = [&](Clock::time_point t) {
+    return t <= start
+               ? std::size_t{0}
+               : static_cast<std::size_t>(std::chrono::duration<double>(t - start).count() * rate_);
+  };
+  const auto loud = [&](std::size_t sample) {
+    std::int16_t value;
+    std::memcpy(&value, bytes_.data() + sample * sizeof value, sizeof value);
+    return std::abs(value) > floor;
+  };
+  const std::size_t frames = bytes_.size() / kFrameBytes;
+  for (std::size_t f = frameAt(from); f < std::min(frames, frameAt(to)); ++f) {
+    if (loud(2 * f) || loud(2 * f + 1)) return PlayedAt(f);
+  }
+  return std::nullopt;
+}
+
+SinkRecorder::Clock::time_point SinkRecorder::PlayedAt(std::size_t frame) const {
+  const auto first = static_cast<std::size_t>(
+      std::upper_bound(reads_.begin(), reads_.end(), frame,
+                       [](std::size_t f, const Read& r) { return f < r.frames; }) -
+      reads_.begin());
+  Clock::time_point taken = Clock::time_point::max();
+  for (std::size_t i = first; i < std::min(reads_.size(), first + 8); ++i) {
+    taken = std::min(taken, reads_[i].at - ClockTime(FramesTime(reads_[i].frames - frame, rate_)));
+  }
+  return taken + ClockTime(FramesTime(Period(first), rate_));
+}
+
+// The frames of a cycle near read `at`. The recorder writes a period in
+// pieces, one right after another: pieces that come together are one
+// period. One that came late brings more, so the middle one is taken.
+std::size_t SinkRecorder::Period(std::size_t at) const {
+  std::vector<std::size_t> periods;
+  const std::size_t from = at > 8 ? at - 8 : 0, to = std::min(reads_.size(), at + 8);
+  std::size_t i = from;
+  while (i < to) {
+    std::size_t j = i + 1;
+    while (j < reads_.size() && reads_[j].at - reads_[j - 1].at < milliseconds(5)) ++j;
+    periods.push_back(reads_[j - 1].frames - (i > 0 ? reads_[i - 1].frames : 0));
+    i = j;
+  }
+  if (periods.empty()) return 0;
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  return periods[periods.size() / 2];
 }
 
 ::testing::AssertionResult KeptTime(const SinkRecorder& recorder, Milliseconds missing) {

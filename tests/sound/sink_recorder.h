@@ -1,7 +1,8 @@
 // Records what a test server's sink really plays, through its monitor, and
 // splits the recording into bursts of sound. It also tells how much of the
 // time it ran the recording lacks: a recorder that drops sound would
-// otherwise pass for a program whose sound is cut.
+// otherwise pass for a program whose sound is cut; and, for the benchmarks,
+// when a device on the sink would have played a sound.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,8 +31,13 @@ class SinkRecorder {
   // as soon as it runs, so that it hears what a sink that has not mixed
   // anything for a while (a deep one) plays from that moment on.
   enum class Start { kOnceSounding, kAtOnce };
+  // What the tests' recordings are taken at; a benchmark that times the
+  // sink records at its graph's own rate instead, so that nothing is
+  // resampled on the way.
+  static constexpr int kRate = 44100;
   // Records the monitor of `server`'s sink until Stop; `ok()` once started.
-  explicit SinkRecorder(const PrivateServer& server, Start start = Start::kOnceSounding);
+  explicit SinkRecorder(const PrivateServer& server, Start start = Start::kOnceSounding,
+                        int rate = kRate);
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
   ~SinkRecorder();
@@ -46,6 +53,18 @@ class SinkRecorder {
   // The time it ran, from its first samples until it was stopped.
   Milliseconds RanFor() const { return ranFor_; }
 
+  // While it records: when a device on the sink would have played the
+  // first frame louder than `floor` that played within [from, to), both by
+  // this process's clock, once the recording holds all of it; nothing if
+  // none did. At each cycle the sink takes in a period's frames, which a
+  // device then plays out over the period, and the recorder hands them on
+  // at once: so a frame plays no earlier than the time of any read that
+  // brings it or follows, less the frames after it in that read, plus a
+  // period. The nearest reads say it best; one that waited only seems
+  // later, and a stretch that the recorder dropped elsewhere moves nothing.
+  std::optional<Clock::time_point> FirstSound(Clock::time_point from, Clock::time_point to,
+                                              int floor);
+
  private:
   // Another read from the recorder: when it came, and the frames that had
   // come by then.
@@ -56,7 +75,11 @@ class SinkRecorder {
 
   void ReadAll(int fd);
   void End();
+  // Called with mutex_ held.
+  Clock::time_point PlayedAt(std::size_t frame) const;
+  std::size_t Period(std::size_t at) const;
 
+  int rate_;
   pid_t pid_ = -1;
   bool ok_ = false;
   Milliseconds lost_{0}, ranFor_{0};

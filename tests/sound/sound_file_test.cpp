@@ -26,7 +26,7 @@
 #include "platform/sound/sound_file_lookup.h"
 #include "platform/sound/sound_file_problem.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "tests/sound/plain_loop.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/stderr_capture.h"

@@ -8,14 +8,36 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/sound/pulse/pulse_format.h"
+#include "platform/sound/sound_file_problem.h"
 
 namespace morvesta {
 namespace {
+
+// A PULSE_SERVER that names a file which is no socket is refused as if no
+// server were running there; what is there says more. Its forms: "unix:"
+// and a path, or a bare absolute path, perhaps after a "{machine id}".
+std::optional<std::string> NotASocket(const std::string& server) {
+  std::string_view address = server;
+  if (address.starts_with('{'))
+    address.remove_prefix(std::min(address.find('}') + 1, address.size()));
+  if (address.starts_with("unix:")) address.remove_prefix(5);
+  if (!address.starts_with('/')) return std::nullopt;
+  const std::filesystem::path path(address);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status) || std::filesystem::is_socket(status)) {
+    return std::nullopt;
+  }
+  return path.string() + " is not a socket but " + FileKindName(status.type());
+}
 
 using std::chrono::microseconds;
 
@@ -420,6 +442,9 @@ void PulseOutput::NoteNoServer(const char* why) {
   }
   if (!why) why = context_ ? pa_strerror(pa_context_errno(context_)) : "no memory for a client";
   noServer_ = where + ": " + why;
+  if (given && *given) {
+    if (const std::optional<std::string> what = NotASocket(given)) noServer_ = where + ": " + *what;
+  }
 }
 
 PulseOutput::Outcome PulseOutput::NoServerForAWhile(const char* why) {

@@ -61,7 +61,8 @@
 #include <vector>
 
 #include "platform/sound/pcm_sound.h"
-#include "platform/sound/pulse/loop_events.h"
+#include "platform/sound/pulse/loop_call.h"
+#include "platform/sound/pulse/loop_timer.h"
 #include "platform/sound/sound_output.h"
 
 struct pa_context;

@@ -1,6 +1,6 @@
 // libpulse's main loop on Qt's: file descriptors, timers and deferred calls
 // as libpulse uses them, freeing included, and the real toss sound played
-// through it while the window's loop goes on.
+// through it, as the program plays it, while the window's loop goes on.
 #include "platform/sound/pulse/qt_pulse_loop.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/sound/pulse/loop_events.h"
 #include "platform/sound/pulse/pulse_output.h"
+#include "platform/sound/qt_sound_loop.h"
 #include "platform/sound/toss_sound.h"
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 #include "tests/sound/private_server.h"
 #include "tests/sound/wav_files.h"
 
@@ -169,7 +169,7 @@ TEST_F(PulseLoopTest, TheTossSoundPlaysOnItWhileTheWindowGoesOn) {
   std::filesystem::copy_file(CommittedSound(), dir / "lighter.wav");
   const auto length = DecodeWav(CommittedSound())->Length();
   {
-    PulseLoop port(api);
+    QtSoundLoop port;
     TossSound sound(port, std::make_unique<PulseOutput>(api), {dir});
     int ticks = 0;
     QTimer ticker;

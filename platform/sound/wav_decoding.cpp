@@ -1,4 +1,4 @@
-#include "platform/sound/wav_decoder.h"
+#include "platform/sound/wav_decoding.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
