@@ -8,14 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/sound/wav_decoding.h"
 
 namespace morvesta {
 namespace {
@@ -58,22 +57,13 @@ double Loudness(const std::vector<std::int16_t>& samples, int channels, int rate
 }
 
 // The toss sound as the program installs it, duplicated on both channels
-// as a server plays a mono sound on two speakers. Its own asset: 16-bit
-// PCM, whose samples stand in the "data" chunk.
+// as a server plays a mono sound on two speakers.
 std::vector<std::int16_t> TossAsPlayed() {
-  std::ifstream file(MORVESTA_SOURCE_DIR "/assets/lighter.wav", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-  const auto data = bytes.find("data");
-  EXPECT_NE(data, std::string::npos);
-  std::uint32_t size = 0;
-  std::memcpy(&size, bytes.data() + data + 4, 4);
+  const std::optional<PcmSound> toss = DecodeWav(MORVESTA_SOURCE_DIR "/assets/lighter.wav");
+  EXPECT_TRUE(toss && toss->channels == 1);
   std::vector<std::int16_t> stereo;
-  for (std::size_t i = 0; i + 1 < size; i += 2) {
-    std::int16_t sample = 0;
-    std::memcpy(&sample, bytes.data() + data + 8 + i, 2);
-    stereo.push_back(sample);
-    stereo.push_back(sample);
-  }
+  if (!toss) return stereo;
+  for (std::int16_t sample : toss->samples) stereo.insert(stereo.end(), {sample, sample});
   return stereo;
 }
 
